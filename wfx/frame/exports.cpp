@@ -1,0 +1,101 @@
+// The exports of the file-system plug-in. Each one translates the host's call
+// into a call of the plug-in's code, catches everything, and returns the
+// interface's failure result if anything escapes.
+#include "wfx/frame/listing.h"
+#include "wfx/frame/startup.h"
+
+#include <windows.h>
+#include <string>
+
+#define TINDRAL_EXPORT extern "C" __declspec(dllexport)
+
+namespace {
+using ProgressProc = int(__stdcall*)(int, char*, char*, int);
+using LogProc = void(__stdcall*)(int, int, char*);
+using RequestProc = BOOL(__stdcall*)(int, int, char*, char*, char*, int);
+using ProgressProcW = int(__stdcall*)(int, WCHAR*, WCHAR*, int);
+using LogProcW = void(__stdcall*)(int, int, WCHAR*);
+
+std::wstring wideFromAnsi(const char* text) {
+    if (!text) return L"";
+    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 0) return L"";
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::wstring wideOrEmpty(const WCHAR* text) {
+    return text ? std::wstring(text) : std::wstring();
+}
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+    return TRUE;
+}
+
+TINDRAL_EXPORT int __stdcall FsInit(int pluginNr, ProgressProc, LogProc, RequestProc) {
+    frame().pluginNumber = pluginNr;
+    return 0;
+}
+
+TINDRAL_EXPORT int __stdcall FsInitW(int pluginNr, ProgressProcW, LogProcW, RequestProcW request) {
+    try {
+        initialiseFromHost(pluginNr, request);
+    } catch (...) {
+    }
+    return 0;
+}
+
+TINDRAL_EXPORT void __stdcall FsGetDefRootName(char* defRootName, int maxlen) {
+    if (defRootName && maxlen > 0) lstrcpynA(defRootName, "Tindral", maxlen);
+}
+
+TINDRAL_EXPORT void __stdcall FsStatusInfoW(WCHAR*, int infoStartEnd, int infoOperation) {
+    noteStatusInfo(infoStartEnd, infoOperation);
+}
+
+TINDRAL_EXPORT HANDLE __stdcall FsFindFirstW(WCHAR* path, WIN32_FIND_DATAW* findData) {
+    try {
+        ListingHandle* handle = listFirst(store(), wideOrEmpty(path), findData);
+        return handle ? static_cast<HANDLE>(handle) : INVALID_HANDLE_VALUE;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
+}
+
+TINDRAL_EXPORT BOOL __stdcall FsFindNextW(HANDLE hdl, WIN32_FIND_DATAW* findData) {
+    try {
+        if (hdl == INVALID_HANDLE_VALUE) return FALSE;
+        return listNext(static_cast<ListingHandle*>(hdl), findData);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+TINDRAL_EXPORT int __stdcall FsFindClose(HANDLE hdl) {
+    if (hdl != INVALID_HANDLE_VALUE) listClose(static_cast<ListingHandle*>(hdl));
+    return 0;
+}
+
+TINDRAL_EXPORT HANDLE __stdcall FsFindFirst(char* path, WIN32_FIND_DATAA* findData) {
+    try {
+        WIN32_FIND_DATAW wide;
+        std::wstring widePath = wideFromAnsi(path);
+        HANDLE handle = FsFindFirstW(widePath.data(), &wide);
+        if (handle != INVALID_HANDLE_VALUE) toAnsiFindData(wide, findData);
+        return handle;
+    } catch (...) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
+}
+
+TINDRAL_EXPORT BOOL __stdcall FsFindNext(HANDLE hdl, WIN32_FIND_DATAA* findData) {
+    WIN32_FIND_DATAW wide;
+    if (!FsFindNextW(hdl, &wide)) return FALSE;
+    toAnsiFindData(wide, findData);
+    return TRUE;
+}

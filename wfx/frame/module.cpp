@@ -1,0 +1,25 @@
+#include "wfx/frame/module.h"
+
+HMODULE moduleHandle() {
+    static HMODULE cached = nullptr;
+    if (!cached) {
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&moduleHandle), &cached);
+    }
+    return cached;
+}
+
+std::wstring folderOfModulePath(const std::wstring& moduleFileName) {
+    size_t cut = moduleFileName.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? moduleFileName : moduleFileName.substr(0, cut + 1);
+}
+
+std::wstring pluginFolder() {
+    static std::wstring cached;
+    if (cached.empty()) {
+        wchar_t name[520] = {};
+        DWORD n = GetModuleFileNameW(moduleHandle(), name, 520);
+        cached = folderOfModulePath(std::wstring(name, n < 520 ? n : 519));
+    }
+    return cached;
+}

@@ -1,0 +1,58 @@
+#include "wfx/store/entry_store.h"
+
+#include "shared/settings.h"
+#include "wfx/frame/plugin_settings.h"
+
+#include <algorithm>
+
+EntryStore& store() {
+    static EntryStore instance;
+    return instance;
+}
+
+uint32_t allocateId(EntryStore& s) {
+    return s.nextId++;
+}
+
+void noteLoadedId(EntryStore& s, uint32_t id) {
+    if (id >= s.nextId) s.nextId = id + 1;
+}
+
+void ensureCategory(EntryStore& s, const std::wstring& name) {
+    if (std::find(s.categories.begin(), s.categories.end(), name) != s.categories.end()) return;
+    s.categories.push_back(name);
+}
+
+std::wstring defaultCategory() {
+    return cleanValue(getString(L"sticky", L"default_category", L"Unsortiert").substr(0, 63));
+}
+
+bool persistHistory() {
+    return getInt(L"history", L"persist_history", 1) != 0;
+}
+
+std::vector<std::wstring> categoryLevels(const std::wstring& name) {
+    std::vector<std::wstring> levels;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find(L'/', start);
+        size_t end = slash == std::wstring::npos ? name.size() : slash;
+        if (end > start) levels.push_back(name.substr(start, end - start));
+        if (slash == std::wstring::npos) break;
+        start = slash + 1;
+    }
+    return levels;
+}
+
+namespace {
+template <typename Records>
+auto* findById(Records& records, uint32_t id) {
+    auto it = std::find_if(records.begin(), records.end(), [id](const auto& r) { return r.id == id; });
+    return it == records.end() ? nullptr : &*it;
+}
+}  // namespace
+
+HistoryEntry* findHistory(EntryStore& s, uint32_t id) { return findById(s.history, id); }
+StickyEntry* findSticky(EntryStore& s, uint32_t id) { return findById(s.sticky, id); }
+TextBlock* findTextBlock(EntryStore& s, uint32_t id) { return findById(s.textbaustein, id); }
+ScreenshotEntry* findScreenshot(EntryStore& s, uint32_t id) { return findById(s.screenshots, id); }

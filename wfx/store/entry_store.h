@@ -1,0 +1,38 @@
+// The process-wide store of the four collections, the categories list and the
+// identifier counter. Used on the host's main thread only.
+#pragma once
+#include "wfx/store/records.h"
+
+#include <string>
+#include <vector>
+
+struct EntryStore {
+    std::vector<HistoryEntry> history;        // newest first
+    std::vector<StickyEntry> sticky;          // index-file order, new ones appended
+    std::vector<TextBlock> textbaustein;      // index-file order, new ones appended
+    std::vector<ScreenshotEntry> screenshots; // newest first
+    std::vector<std::wstring> categories;     // categories-file order
+    uint32_t nextId = 1;
+};
+
+EntryStore& store();
+
+// Hands out nextId and advances it.
+uint32_t allocateId(EntryStore& s);
+// Raises nextId past a loaded identifier.
+void noteLoadedId(EntryStore& s, uint32_t id);
+// Appends the name when no element equals it exactly, and saves the categories file.
+void ensureCategory(EntryStore& s, const std::wstring& name);
+// [sticky] default_category, cut to 63 characters, then cleaned.
+std::wstring defaultCategory();
+// [history] persist_history is non-zero.
+bool persistHistory();
+
+// Category names split at '/', empty levels skipped.
+std::vector<std::wstring> categoryLevels(const std::wstring& name);
+
+// First record with the identifier, or null.
+HistoryEntry* findHistory(EntryStore& s, uint32_t id);
+StickyEntry* findSticky(EntryStore& s, uint32_t id);
+TextBlock* findTextBlock(EntryStore& s, uint32_t id);
+ScreenshotEntry* findScreenshot(EntryStore& s, uint32_t id);
