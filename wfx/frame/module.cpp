@@ -14,8 +14,19 @@ std::wstring folderOfModulePath(const std::wstring& moduleFileName) {
     return cut == std::wstring::npos ? moduleFileName : moduleFileName.substr(0, cut + 1);
 }
 
-std::wstring pluginFolder() {
+namespace {
+std::wstring& cachedFolder() {
     static std::wstring cached;
+    return cached;
+}
+}  // namespace
+
+void setPluginFolderForTesting(const std::wstring& folder) {
+    cachedFolder() = folder;
+}
+
+std::wstring pluginFolder() {
+    std::wstring& cached = cachedFolder();
     if (cached.empty()) {
         wchar_t name[520] = {};
         DWORD n = GetModuleFileNameW(moduleHandle(), name, 520);

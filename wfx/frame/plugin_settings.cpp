@@ -14,8 +14,7 @@ const SettingsFile& current() {
 }  // namespace
 
 std::wstring settingsFilePath() {
-    static const std::wstring path = pluginFolder() + L"Tindral.ini";
-    return path;
+    return pluginFolder() + L"Tindral.ini";
 }
 
 int getInt(const std::wstring& section, const std::wstring& key, int defaultValue) {
@@ -24,4 +23,8 @@ int getInt(const std::wstring& section, const std::wstring& key, int defaultValu
 
 std::wstring getString(const std::wstring& section, const std::wstring& key, const std::wstring& defaultValue) {
     return lookupString(current(), section, key, defaultValue);
+}
+
+void resetSettingsCache() {
+    cache() = SettingsCache{};
 }

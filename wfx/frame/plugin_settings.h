@@ -6,3 +6,5 @@
 std::wstring settingsFilePath();
 int getInt(const std::wstring& section, const std::wstring& key, int defaultValue);
 std::wstring getString(const std::wstring& section, const std::wstring& key, const std::wstring& defaultValue);
+// Forgets the cached parse; the next getter reads the file again.
+void resetSettingsCache();
