@@ -1,13 +1,11 @@
 // The exports of the file-system plug-in. Each one translates the host's call
 // into a call of the plug-in's code, catches everything, and returns the
 // interface's failure result if anything escapes.
+#include "wfx/frame/export_guard.h"
 #include "wfx/frame/listing.h"
 #include "wfx/frame/startup.h"
 
-#include <windows.h>
 #include <string>
-
-#define TINDRAL_EXPORT extern "C" __declspec(dllexport)
 
 namespace {
 using ProgressProc = int(__stdcall*)(int, char*, char*, int);
@@ -41,10 +39,7 @@ TINDRAL_EXPORT int __stdcall FsInit(int pluginNr, ProgressProc, LogProc, Request
 }
 
 TINDRAL_EXPORT int __stdcall FsInitW(int pluginNr, ProgressProcW, LogProcW, RequestProcW request) {
-    try {
-        initialiseFromHost(pluginNr, request);
-    } catch (...) {
-    }
+    guardedVoid([&] { initialiseFromHost(pluginNr, request); });
     return 0;
 }
 
@@ -67,12 +62,10 @@ TINDRAL_EXPORT HANDLE __stdcall FsFindFirstW(WCHAR* path, WIN32_FIND_DATAW* find
 }
 
 TINDRAL_EXPORT BOOL __stdcall FsFindNextW(HANDLE hdl, WIN32_FIND_DATAW* findData) {
-    try {
+    return guarded(FALSE, [&]() -> BOOL {
         if (hdl == INVALID_HANDLE_VALUE) return FALSE;
         return listNext(static_cast<ListingHandle*>(hdl), findData);
-    } catch (...) {
-        return FALSE;
-    }
+    });
 }
 
 TINDRAL_EXPORT int __stdcall FsFindClose(HANDLE hdl) {

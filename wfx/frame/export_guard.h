@@ -1,0 +1,26 @@
+// What every export of the file-system plug-in is built from: the export
+// declaration and a guard that turns any escaping exception (including an
+// allocation failure) into the interface's failure result.
+#pragma once
+#include <windows.h>
+
+#define TINDRAL_EXPORT extern "C" __declspec(dllexport)
+
+// Runs body() and returns its result; returns `failure` if anything is thrown.
+template <typename Result, typename Body>
+Result guarded(Result failure, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return failure;
+    }
+}
+
+// The same for exports without a result.
+template <typename Body>
+void guardedVoid(Body&& body) noexcept {
+    try {
+        body();
+    } catch (...) {
+    }
+}
