@@ -1,0 +1,166 @@
+#include "wfx/frame/get_file.h"
+
+#include "shared/win_handles.h"
+#include "wfx/capture/recent_images.h"
+#include "wfx/frame/file_results.h"
+#include "wfx/frame/plugin_settings.h"
+#include "wfx/frame/virtual_tree.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr size_t utf8PieceChars = 16384;
+constexpr DWORD crcPieceBytes = 1 << 20;
+constexpr unsigned long long maxCrcFileBytes = 4294967294ull;
+constexpr char utf8Signature[] = "\xEF\xBB\xBF";
+
+bool writeAll(HANDLE file, const void* bytes, DWORD size, const FileWriteCalls& calls) {
+    DWORD written = 0;
+    return calls.writeFile(file, bytes, size, &written, nullptr) && written == size;
+}
+
+UniqueFile createLocalFile(const std::wstring& path, const FileWriteCalls& calls) {
+    return UniqueFile(
+        calls.createFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Creates the file anew with the bytes; false when it cannot be created or written.
+bool writeSmallFile(const std::wstring& path, const std::string& bytes) {
+    UniqueFile file = createLocalFile(path, realFileWriteCalls());
+    return file && writeAll(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), realFileWriteCalls());
+}
+
+const std::wstring* textOf(const EntryRef& ref) {
+    if (ref.history) return &ref.history->text;
+    if (ref.sticky) return &ref.sticky->text;
+    if (ref.textBlock) return &ref.textBlock->text;
+    return nullptr;
+}
+
+int handOutScreenshot(const ScreenshotEntry& shot, const std::wstring& localName) {
+    const std::wstring imagePath = screenshotPath(shot.id);
+    if (!CopyFileW(imagePath.c_str(), localName.c_str(), FALSE)) return FS_FILE_READERROR;
+    if (std::optional<uint32_t> crc = crc32OfFile(imagePath)) rememberImageWrite(*crc);
+    return FS_FILE_OK;
+}
+
+void leaveRangeFile(const TextBlock& block) {
+    if (!wantsRangeFile(block, getInt(L"textbaustein", L"highlight_last_append", 1) != 0)) return;
+    const std::wstring path = rangeFilePath(block.id);
+    if (!path.empty()) writeSmallFile(path, rangeFileText(block.appendStart, block.appendEnd));
+}
+
+// Copies the linked screenshot beside the local copy and names it in the
+// ".image" file; without the ".image" file the copy is removed again.
+void leaveLinkedImagePair(const EntryStore& s, const StickyEntry& entry, const std::wstring& localName) {
+    if (!isInsideFolder(localName, temporaryFolder())) return;
+    const ScreenshotEntry* shot = linkedScreenshot(s, entry.category);
+    if (!shot) return;
+    const std::wstring imageCopy = localName + L".linkedimage.bmp";
+    if (!CopyFileW(screenshotPath(shot->id).c_str(), imageCopy.c_str(), FALSE)) return;
+    UniqueFile pointer = createLocalFile(localName + L".image", realFileWriteCalls());
+    if (!pointer) {
+        DeleteFileW(imageCopy.c_str());
+        return;
+    }
+    writeUtf8(pointer.get(), imageCopy);
+}
+
+}  // namespace
+
+bool writeUtf8(HANDLE file, const std::wstring& text, const FileWriteCalls& calls) {
+    std::vector<char> piece(utf8PieceChars * 3);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t count = std::min(utf8PieceChars, text.size() - start);
+        // Keep a surrogate pair in one piece, so the pieces convert exactly as the whole text would.
+        if (start + count < text.size() && IS_HIGH_SURROGATE(text[start + count - 1]) && count > 1) --count;
+        const int n = WideCharToMultiByte(CP_UTF8, 0, text.data() + start, static_cast<int>(count), piece.data(),
+                                          static_cast<int>(piece.size()), nullptr, nullptr);
+        if (n <= 0 || !writeAll(file, piece.data(), static_cast<DWORD>(n), calls)) return false;
+        start += count;
+    }
+    return true;
+}
+
+std::wstring temporaryFolder() {
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
+    if (n == 0 || n > MAX_PATH) return L"";
+    return std::wstring(buffer, n);
+}
+
+std::wstring rangeFilePath(uint32_t id) {
+    const std::wstring temp = temporaryFolder();
+    if (temp.empty()) return L"";
+    return temp + L"Tindral_range_" + std::to_wstring(id) + L".txt";
+}
+
+std::string rangeFileText(uint32_t appendStart, uint32_t appendEnd) {
+    return std::to_string(appendStart) + "," + std::to_string(appendEnd);
+}
+
+bool wantsRangeFile(const TextBlock& block, bool highlightLastAppend) {
+    return highlightLastAppend && (block.appendStart != 0 || block.appendEnd != 0);
+}
+
+bool isInsideFolder(const std::wstring& localName, const std::wstring& folder) {
+    if (folder.empty() || localName.size() < folder.size() || folder.size() > INT_MAX) return false;
+    const int length = static_cast<int>(folder.size());
+    return CompareStringOrdinal(localName.data(), length, folder.data(), length, TRUE) == CSTR_EQUAL;
+}
+
+const ScreenshotEntry* linkedScreenshot(const EntryStore& s, const std::wstring& category) {
+    if (category.empty()) return nullptr;
+    auto it = std::find_if(s.screenshots.begin(), s.screenshots.end(),
+                           [&](const ScreenshotEntry& shot) { return shot.category == category; });
+    return it == s.screenshots.end() ? nullptr : &*it;
+}
+
+std::optional<uint32_t> crc32OfFile(const std::wstring& path) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return std::nullopt;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 1 ||
+        static_cast<unsigned long long>(size.QuadPart) > maxCrcFileBytes) {
+        return std::nullopt;
+    }
+    std::vector<char> piece(crcPieceBytes);
+    Crc32 crc;
+    unsigned long long remaining = static_cast<unsigned long long>(size.QuadPart);
+    while (remaining > 0) {
+        const DWORD want = static_cast<DWORD>(std::min<unsigned long long>(remaining, crcPieceBytes));
+        DWORD read = 0;
+        if (!ReadFile(file.get(), piece.data(), want, &read, nullptr) || read != want) return std::nullopt;
+        crc.add(piece.data(), read);
+        remaining -= read;
+    }
+    return crc.value();
+}
+
+int getFile(EntryStore& s, const std::wstring& remoteName, const std::wstring& localName, int copyFlags,
+            const FileWriteCalls& calls) {
+    const EntryRef ref = resolveEntry(s, remoteName);
+    if (!(copyFlags & FS_COPYFLAGS_OVERWRITE) && GetFileAttributesW(localName.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return FS_FILE_EXISTS;
+    }
+    if (ref.screenshot) return handOutScreenshot(*ref.screenshot, localName);
+    const std::wstring* text = textOf(ref);
+    if (!text) return FS_FILE_NOTFOUND;
+
+    {
+        UniqueFile file = createLocalFile(localName, calls);
+        if (!file) return FS_FILE_WRITEERROR;
+        if (!writeAll(file.get(), utf8Signature, 3, calls) || !writeUtf8(file.get(), *text, calls)) {
+            file.reset();
+            DeleteFileW(localName.c_str());
+            return FS_FILE_WRITEERROR;
+        }
+    }
+    if (ref.textBlock) leaveRangeFile(*ref.textBlock);
+    if (ref.sticky) leaveLinkedImagePair(s, *ref.sticky, localName);
+    return FS_FILE_OK;
+}
