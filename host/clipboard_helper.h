@@ -1,0 +1,37 @@
+// Clipboard writes "as another program would": the stand-in starts a copy of
+// itself ("tindral_host.exe --clip ...") that owns the clipboard change, so
+// the plug-in sees a foreign owner process. Plus reading the clipboard.
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the helper puts on the clipboard.
+enum class ClipKind { Text, TextExcluded, Files, Dib, Bitmap };
+
+struct ClipRequest {
+    ClipKind kind = ClipKind::Text;
+    std::wstring text;                // Text, TextExcluded
+    std::vector<std::wstring> files;  // Files
+    std::wstring bitmapFile;          // Dib: a BMP file
+    int width = 0, height = 0;        // Bitmap
+    COLORREF color = 0;               // Bitmap
+    DWORD holdMilliseconds = 0;       // the helper keeps its owner window this long after writing
+};
+
+// Starts the helper and waits (serving only sent messages) until it has
+// written the clipboard. Returns an empty string on success, else the reason.
+std::string writeClipboardFromHelper(const ClipRequest& request);
+
+// The helper's side: `arguments` are those after "--clip". Returns the
+// process exit code (0 written; 2 bad arguments; 3 unreadable input;
+// 4 clipboard not opened; 5 a format refused; 6 no memory or bitmap).
+int clipboardHelperMain(const std::vector<std::wstring>& arguments);
+
+// The CF_UNICODETEXT text of the clipboard; nullopt with `error` set when the
+// clipboard cannot be opened or holds no text.
+std::optional<std::wstring> readClipboardText(HWND owner, std::string& error);
+// The formats on the clipboard as "number name"; empty when it cannot be opened.
+std::vector<std::string> clipboardFormatList(HWND owner);

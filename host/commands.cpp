@@ -1,0 +1,71 @@
+#include "host/commands.h"
+
+#include <exception>
+
+#include "host/crash_guard.h"
+#include "host/output.h"
+#include "host/script_syntax.h"
+
+namespace {
+
+std::wstring trimmed(const std::wstring& text) {
+    const size_t first = text.find_first_not_of(L" \t\r\n");
+    if (first == std::wstring::npos) return {};
+    const size_t last = text.find_last_not_of(L" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+const CommandSpec* findCommand(const std::wstring& name) {
+    for (const auto* table : {&pluginCommands(), &hostCommands()}) {
+        for (const CommandSpec& spec : *table) {
+            if (wideFromUtf8(spec.name) == name) return &spec;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void printError(const std::string& message) { writeLine("ERROR " + message); }
+
+void printResult(long long value) { writeLine("result " + std::to_string(value)); }
+
+void printResult(bool value, const char* label) { writeLine(std::string(label) + (value ? " true" : " false")); }
+
+bool integerArgument(const std::wstring& text, long long& value) {
+    if (parseInteger(text, value)) return true;
+    printError("not a number: " + escapeForOutput(text));
+    return false;
+}
+
+void runScriptLine(HostContext& context, const std::wstring& rawLine) {
+    const std::wstring line = trimmed(rawLine);
+    if (line.empty() || line[0] == L'#') return;
+    writeLine("> " + escapeForOutput(line));
+    bool unterminated = false;
+    Arguments arguments = splitArguments(line, &unterminated);
+    if (unterminated) {
+        printError("unterminated quote");
+        return;
+    }
+    const std::wstring name = arguments.front();
+    arguments.erase(arguments.begin());
+    for (std::wstring& argument : arguments) argument = expandEscapes(argument);
+    const CommandSpec* spec = findCommand(name);
+    if (!spec) {
+        printError("unknown command " + escapeForOutput(name));
+        return;
+    }
+    if (arguments.size() < spec->minArguments || arguments.size() > spec->maxArguments) {
+        printError(std::string("usage: ") + spec->name + (spec->usage[0] ? " " : "") + spec->usage);
+        return;
+    }
+    try {
+        CallScope scope(spec->name);
+        spec->run(context, arguments);
+    } catch (const std::exception& failure) {
+        printError(std::string("exception in the stand-in: ") + failure.what());
+    } catch (...) {
+        printError("exception in the stand-in");
+    }
+}

@@ -1,0 +1,48 @@
+// The commands of the stand-in's script language. Each prints its results as
+// lines (see host/README.md for the language).
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "host/plugin.h"
+
+using Arguments = std::vector<std::wstring>;
+
+struct HostContext {
+    Plugin plugin;
+    bool quit = false;  // set by the quit command
+};
+
+struct CommandSpec {
+    const char* name;
+    size_t minArguments;
+    size_t maxArguments;
+    const char* usage;
+    void (*run)(HostContext&, const Arguments&);
+};
+
+constexpr size_t kAnyCount = static_cast<size_t>(-1);
+
+// The commands that call the plug-in's exports.
+const std::vector<CommandSpec>& pluginCommands();
+// The commands of the host itself: answers, records, windows, clipboard, timing.
+const std::vector<CommandSpec>& hostCommands();
+
+// Runs one script line (comments and blank lines do nothing): prints the
+// line itself as "> line" and then the command's output.
+void runScriptLine(HostContext& context, const std::wstring& line);
+
+// Helpers shared by the command files.
+void printError(const std::string& message);
+void printResult(long long value);
+void printResult(bool value, const char* label = "result");
+// The export, or null after printing "ERROR missing export <name>".
+template <typename Function>
+Function requireExport(const HostContext& context, const char* name) {
+    const Function function = context.plugin.find<Function>(name);
+    if (!function) printError(std::string("missing export ") + name);
+    return function;
+}
+// Parses the argument as an integer; prints an error and returns false if it is none.
+bool integerArgument(const std::wstring& text, long long& value);

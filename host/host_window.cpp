@@ -1,0 +1,185 @@
+#include "host/host_window.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "host/crash_guard.h"
+
+namespace {
+
+HWND mainWindow = nullptr;
+HWND panelWindow = nullptr;
+std::vector<WPARAM> commands;
+
+LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case kQueryMessage:
+        return wParam == 13 ? reinterpret_cast<LRESULT>(panelWindow) : 0;
+    case kCommandMessage:
+        commands.push_back(wParam);
+        return 0;
+    case WM_SIZE:
+        if (panelWindow) MoveWindow(panelWindow, 4, 4, LOWORD(lParam) - 8, 20, TRUE);
+        return 0;
+    case WM_CLOSE:
+        return 0;  // the script decides when the stand-in ends
+    case kSelfTestCrashMessage: {
+        volatile int* nowhere = nullptr;  // proves the crash report from inside the message loop
+        *nowhere = 1;
+        return 0;
+    }
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+struct DialogWatch {
+    std::mutex lock;
+    DWORD timeout = 0;
+    std::vector<std::wstring> closedTitles;
+    std::map<HWND, ULONGLONG> firstSeen;
+    bool threadStarted = false;
+};
+
+DialogWatch& dialogWatch() {
+    static DialogWatch watch;
+    return watch;
+}
+
+std::wstring windowClassName(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring windowTitle(HWND window) {
+    wchar_t title[512] = {};
+    GetWindowTextW(window, title, 512);
+    return title;
+}
+
+BOOL CALLBACK collectOwnWindow(HWND window, LPARAM list) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId()) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+void watchDialogs() {
+    for (;;) {
+        Sleep(50);
+        DialogWatch& watch = dialogWatch();
+        std::vector<HWND> windows;
+        EnumWindows(collectOwnWindow, reinterpret_cast<LPARAM>(&windows));
+        std::lock_guard<std::mutex> guard(watch.lock);
+        const ULONGLONG now = GetTickCount64();
+        std::map<HWND, ULONGLONG> seen;
+        for (HWND window : windows) {
+            if (windowClassName(window) != L"#32770" || !IsWindowVisible(window)) continue;
+            const auto known = watch.firstSeen.find(window);
+            const ULONGLONG since = known == watch.firstSeen.end() ? now : known->second;
+            seen[window] = since;
+            if (watch.timeout != 0 && now - since >= watch.timeout) {
+                watch.closedTitles.push_back(windowTitle(window));
+                PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                seen[window] = now;  // give it the full time again should it stay
+            }
+        }
+        watch.firstSeen = seen;
+    }
+}
+
+}  // namespace
+
+HWND createHostWindow(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = hostWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = L"TTOTAL_CMD";
+    if (!RegisterClassExW(&windowClass)) return nullptr;
+    mainWindow = CreateWindowExW(0, L"TTOTAL_CMD", L"Total Commander stand-in", WS_OVERLAPPEDWINDOW, 40, 40, 640,
+                                 200, nullptr, nullptr, instance, nullptr);
+    if (!mainWindow) return nullptr;
+    panelWindow = CreateWindowExW(0, L"STATIC", L"C:\\", WS_CHILD | WS_VISIBLE, 4, 4, 600, 20, mainWindow, nullptr,
+                                  instance, nullptr);
+    ShowWindow(mainWindow, SW_SHOWNOACTIVATE);
+    UpdateWindow(mainWindow);
+    return mainWindow;
+}
+
+HWND hostWindow() { return mainWindow; }
+
+void setPanelPath(const std::wstring& path) {
+    if (panelWindow) SetWindowTextW(panelWindow, path.c_str());
+}
+
+const std::vector<WPARAM>& recordedCommands() { return commands; }
+
+void clearRecordedCommands() { commands.clear(); }
+
+bool pumpMessages(DWORD milliseconds) {
+    CallScope scope("message loop");
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return false;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return true;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+int waitServingSentMessages(const HANDLE* handles, DWORD count, DWORD milliseconds) {
+    CallScope scope("message loop");
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD remaining = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        const DWORD result = MsgWaitForMultipleObjectsEx(count, handles, remaining, QS_SENDMESSAGE, 0);
+        if (result < WAIT_OBJECT_0 + count) return static_cast<int>(result - WAIT_OBJECT_0);
+        if (result != WAIT_OBJECT_0 + count) return -1;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // delivers sent messages
+    }
+}
+
+void setDialogTimeout(DWORD milliseconds) {
+    DialogWatch& watch = dialogWatch();
+    std::lock_guard<std::mutex> guard(watch.lock);
+    watch.timeout = milliseconds;
+    if (!watch.threadStarted && milliseconds != 0) {
+        std::thread(watchDialogs).detach();
+        watch.threadStarted = true;
+    }
+}
+
+std::vector<std::wstring> closedDialogTitles() {
+    DialogWatch& watch = dialogWatch();
+    std::lock_guard<std::mutex> guard(watch.lock);
+    return watch.closedTitles;
+}
+
+std::vector<WindowInfo> processWindows() {
+    std::vector<WindowInfo> result;
+    std::vector<HWND> windows;
+    EnumWindows(collectOwnWindow, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows) {
+        result.push_back({windowClassName(window), windowTitle(window), IsWindowVisible(window) != 0, false});
+    }
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+         window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId()) result.push_back({windowClassName(window), windowTitle(window), false, true});
+    }
+    return result;
+}

@@ -1,0 +1,42 @@
+// The stand-in's main window: class "TTOTAL_CMD", answering the file
+// manager's query for the active panel's path window and recording the
+// command messages it receives; and the message loop that serves it.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+constexpr UINT kQueryMessage = WM_USER + 50;    // wParam 13: path window of the active panel
+constexpr UINT kCommandMessage = WM_USER + 51;  // wParam: the command number
+constexpr UINT kSelfTestCrashMessage = WM_APP + 13;  // the window crashes on purpose
+
+// Creates and shows the window with its panel-path child; null on failure.
+HWND createHostWindow(HINSTANCE instance);
+HWND hostWindow();
+void setPanelPath(const std::wstring& path);
+// The wParam of every command message received, in order of arrival.
+const std::vector<WPARAM>& recordedCommands();
+void clearRecordedCommands();
+
+// Runs the message loop for `milliseconds`. Returns false when WM_QUIT came.
+bool pumpMessages(DWORD milliseconds);
+// Waits for one of the handles, serving only messages sent by other threads
+// and processes meanwhile (nothing posted is taken from the queue). Returns
+// the index of the signalled handle, or -1 on timeout or failure.
+int waitServingSentMessages(const HANDLE* handles, DWORD count, DWORD milliseconds);
+
+// Dialog boxes (class "#32770") of this process that stay open `milliseconds`
+// are cancelled by a watchdog thread; 0 switches it off. The titles of the
+// cancelled ones are kept for closedDialogTitles().
+void setDialogTimeout(DWORD milliseconds);
+std::vector<std::wstring> closedDialogTitles();
+
+struct WindowInfo {
+    std::wstring className;
+    std::wstring title;
+    bool visible = false;
+    bool messageOnly = false;
+};
+// Top-level and message-only windows of this process.
+std::vector<WindowInfo> processWindows();

@@ -1,0 +1,47 @@
+// Running the host stand-in (tindral_host.exe) and Linux programs from a test.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+
+struct HostRun {
+    unsigned long exitCode = 0;
+    bool timedOut = false;  // the stand-in was killed after the timeout
+    std::string output;     // everything it wrote to standard output (UTF-8)
+
+    // The output split into lines (CR LF or LF), without the line ends.
+    std::vector<std::string> lines() const;
+    // The lines one command printed: those after the echo "> <commandLine>"
+    // up to the next echo. The first command with that exact line is taken;
+    // empty when it is not in the output.
+    std::vector<std::string> outputOf(const std::string& commandLine) const;
+    // Same, for the n-th (0-based) command with that exact line.
+    std::vector<std::string> outputOf(const std::string& commandLine, size_t occurrence) const;
+};
+
+// The stand-in as a Windows path.
+std::wstring hostProgramPath();
+
+// Runs the stand-in on the plug-in folder with the script (UTF-8, one command
+// a line) and waits for it to end. After timeoutMs the stand-in is killed,
+// timedOut is set and a test failure is recorded.
+HostRun runHost(const TempFolder& folder, const std::string& script, unsigned long timeoutMs = 60000);
+
+struct LinuxCommandResult {
+    int exitCode = -1;   // the shell's exit status; -1 when it could not be started
+    std::string output;  // standard output and error together
+};
+
+// Runs a shell command line on the Linux side, e.g.
+//   runLinuxCommand("xclip -selection clipboard -i", "text to copy");
+// `input` becomes its standard input. Wine cannot start Unix programs with
+// CreateProcessW (it returns a process handle that can be neither waited for
+// nor asked for an exit code); this goes through ntdll's
+// __wine_unix_spawnvp, which forks and execs /bin/sh and waits for it. The
+// command runs with the test's Unix environment (DISPLAY included), its
+// standard streams redirected to files, under `timeout` (killed after
+// timeoutSeconds, exit code 124 then). Programs that stay in the background,
+// like xclip serving a selection, keep running after the call returns.
+LinuxCommandResult runLinuxCommand(const std::string& shellCommand, const std::string& input = "",
+                                   int timeoutSeconds = 30);
