@@ -10,20 +10,8 @@ namespace {
 constexpr DWORD maxSettingsBytes = 0xFFFFFF;
 const wchar_t* const lineBlanks = L" \t\r\n";
 
-std::wstring trimmed(const std::wstring& s, const wchar_t* blanks) {
-    size_t begin = s.find_first_not_of(blanks);
-    if (begin == std::wstring::npos) return L"";
-    size_t end = s.find_last_not_of(blanks);
-    return s.substr(begin, end - begin + 1);
-}
-
-std::wstring lowered(std::wstring s) {
-    for (auto& c : s) c = static_cast<wchar_t>(towlower(c));
-    return s;
-}
-
 std::wstring compositeKey(const std::wstring& section, const std::wstring& key) {
-    return lowered(section) + L'\x1F' + lowered(key);
+    return lowerCaseText(section) + L'\x1F' + lowerCaseText(key);
 }
 
 std::wstring unquoted(const std::wstring& value) {
@@ -42,6 +30,18 @@ std::wstring fromCodePage(UINT codePage, DWORD flags, const char* data, int size
 }
 
 }  // namespace
+
+std::wstring trimCharacters(const std::wstring& s, const wchar_t* blanks) {
+    size_t begin = s.find_first_not_of(blanks);
+    if (begin == std::wstring::npos) return L"";
+    size_t end = s.find_last_not_of(blanks);
+    return s.substr(begin, end - begin + 1);
+}
+
+std::wstring lowerCaseText(std::wstring s) {
+    for (auto& c : s) c = static_cast<wchar_t>(towlower(c));
+    return s;
+}
 
 std::wstring decodeSettingsBytes(const std::string& bytes) {
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -71,18 +71,18 @@ SettingsFile parseSettingsText(const std::wstring& text) {
         size_t lf = text.find(L'\n', pos);
         std::wstring line = text.substr(pos, lf == std::wstring::npos ? std::wstring::npos : lf - pos);
         pos = (lf == std::wstring::npos) ? text.size() + 1 : lf + 1;
-        line = trimmed(line, lineBlanks);
+        line = trimCharacters(line, lineBlanks);
         if (line.empty() || line[0] == L';') continue;
         if (line[0] == L'[') {
             size_t close = line.find(L']');
             std::wstring name = line.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
-            section = lowered(trimmed(name, lineBlanks));
+            section = lowerCaseText(trimCharacters(name, lineBlanks));
             continue;
         }
         size_t eq = line.find(L'=');
         if (eq == std::wstring::npos || eq == 0) continue;
-        std::wstring key = lowered(trimmed(line.substr(0, eq), lineBlanks));
-        std::wstring value = unquoted(trimmed(line.substr(eq + 1), lineBlanks));
+        std::wstring key = lowerCaseText(trimCharacters(line.substr(0, eq), lineBlanks));
+        std::wstring value = unquoted(trimCharacters(line.substr(eq + 1), lineBlanks));
         file.values.emplace(section + L'\x1F' + key, value);  // first occurrence wins
     }
     return file;
@@ -127,7 +127,7 @@ std::wstring getStringFromFile(const std::wstring& path, const std::wstring& sec
 }
 
 std::wstring cleanValue(const std::wstring& value) {
-    return trimmed(value.substr(0, value.find(L';')), L" \t");
+    return trimCharacters(value.substr(0, value.find(L';')), L" \t");
 }
 
 const SettingsFile& refreshSettingsCache(SettingsCache& cache, const std::wstring& path, ULONGLONG nowTick) {

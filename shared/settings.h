@@ -34,6 +34,12 @@ int getIntFromFile(const std::wstring& path, const std::wstring& section, const 
 std::wstring getStringFromFile(const std::wstring& path, const std::wstring& section, const std::wstring& key,
                                const std::wstring& defaultValue);
 
+// The text without the given characters at both ends.
+std::wstring trimCharacters(const std::wstring& s, const wchar_t* blanks);
+// Lower case, character by character with the C library's towlower (the names
+// of sections, keys and languages are compared this way).
+std::wstring lowerCaseText(std::wstring s);
+
 // Cuts at the first ';' and trims spaces and tabs at both ends.
 std::wstring cleanValue(const std::wstring& value);
 

@@ -1,0 +1,90 @@
+#include "shared/text_files.h"
+
+#include "shared/win_handles.h"
+
+#include <cstring>
+
+namespace {
+
+enum class ReadResult { Ok, Unavailable, TooLarge, ReadFailed };
+
+// Reads the whole file in one ReadFile call, keeping what was actually read.
+// Files larger than maxBytes are not read. Unavailable covers a failed open
+// and a size that cannot be taken.
+ReadResult readWholeFile(const std::wstring& path, unsigned long long maxBytes, std::string& bytes) {
+    bytes.clear();
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return ReadResult::Unavailable;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return ReadResult::Unavailable;
+    if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) return ReadResult::TooLarge;
+    if (size.QuadPart == 0) return ReadResult::Ok;
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
+        bytes.clear();
+        return ReadResult::ReadFailed;
+    }
+    bytes.resize(read);
+    return ReadResult::Ok;
+}
+
+bool startsWithUtf8Signature(const std::string& bytes) {
+    return bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+}
+
+// Converts with the given code page and flags into `out`. Returns false, with
+// `out` empty, when the conversion fails (with MB_ERR_INVALID_CHARS:
+// when the bytes are not valid in that code page).
+bool convertFromCodePage(UINT codePage, DWORD flags, const char* data, size_t size, std::wstring& out) {
+    out.clear();
+    if (size == 0) return true;
+    int n = MultiByteToWideChar(codePage, flags, data, static_cast<int>(size), nullptr, 0);
+    if (n <= 0) return false;
+    out.resize(static_cast<size_t>(n));
+    if (MultiByteToWideChar(codePage, flags, data, static_cast<int>(size), out.data(), n) == n) return true;
+    out.clear();
+    return false;
+}
+
+}  // namespace
+
+std::wstring decodeUtf8File(const std::string& bytes) {
+    size_t start = (bytes.size() > 2 && startsWithUtf8Signature(bytes)) ? 3 : 0;
+    std::wstring text;
+    if (!convertFromCodePage(CP_UTF8, 0, bytes.data() + start, bytes.size() - start, text)) return L"";
+    return text;
+}
+
+std::wstring readUtf8File(const std::wstring& path) {
+    std::string bytes;
+    if (readWholeFile(path, maxUtf8FileBytes, bytes) != ReadResult::Ok) return L"";
+    return decodeUtf8File(bytes);
+}
+
+LocalTextFile decodeLocalText(const std::string& bytes) {
+    LocalTextFile result;
+    result.ok = true;
+    if (startsWithUtf8Signature(bytes)) {
+        convertFromCodePage(CP_UTF8, 0, bytes.data() + 3, bytes.size() - 3, result.text);
+        return result;
+    }
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        result.encoding = TextEncoding::Utf16Le;
+        result.text.resize((bytes.size() - 2) / 2);
+        std::memcpy(result.text.data(), bytes.data() + 2, result.text.size() * sizeof(wchar_t));
+        return result;
+    }
+    if (convertFromCodePage(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), bytes.size(), result.text)) return result;
+    result.encoding = TextEncoding::Ansi;
+    convertFromCodePage(CP_ACP, 0, bytes.data(), bytes.size(), result.text);
+    return result;
+}
+
+LocalTextFile readLocalTextFile(const std::wstring& path) {
+    std::string bytes;
+    if (readWholeFile(path, maxLocalTextFileBytes, bytes) != ReadResult::Ok) return {};
+    return decodeLocalText(bytes);
+}
