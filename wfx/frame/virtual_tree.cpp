@@ -150,12 +150,16 @@ std::wstring fileNameOf(const std::wstring& path) {
     return sep == std::wstring::npos ? trimmed : trimmed.substr(sep + 1);
 }
 
+std::wstring folderPartOfPath(const std::wstring& path) {
+    size_t sep = path.rfind(L'\\');
+    return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep);
+}
+
 EntryRef resolveEntry(EntryStore& s, const std::wstring& path) {
     EntryRef ref;
     std::wstring name = fileNameOf(path);
     if (name == L"..") return ref;
-    size_t sep = path.rfind(L'\\');
-    VirtualPath folder = resolveFolder(sep == std::wstring::npos ? L"" : path.substr(0, sep));
+    VirtualPath folder = resolveFolder(folderPartOfPath(path));
     if (!folder.valid) return ref;
     uint32_t id = idFromFileName(name);
     auto sameId = [id](const auto& r) { return r.id == id; };

@@ -53,6 +53,9 @@ bool rowShownAtRoot(const std::wstring& token);
 VirtualPath resolveFolder(const std::wstring& path);
 EntryRef resolveEntry(EntryStore& s, const std::wstring& path);
 std::wstring fileNameOf(const std::wstring& path);
+// The folder part of a file path: everything before its last '\' (empty,
+// which is the root, when there is none).
+std::wstring folderPartOfPath(const std::wstring& path);
 
 std::wstring entryFileName(const std::wstring& source, uint32_t id);
 // The preview walk of entryFileName with an explicit length (already clamped).
