@@ -4,8 +4,7 @@
 #pragma once
 #include <string>
 
-// How a local text file was decoded. The numbers are part of the viewer's
-// status display and must not change.
+// How a local text file was decoded; the viewer shows it in its status bar.
 enum class TextEncoding { Ansi = 0, Utf8 = 1, Utf16Le = 2 };
 
 struct LocalTextFile {
