@@ -2,6 +2,7 @@
 
 #include "shared/settings.h"
 #include "wfx/frame/plugin_settings.h"
+#include "wfx/store/index_files.h"
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ void noteLoadedId(EntryStore& s, uint32_t id) {
 void ensureCategory(EntryStore& s, const std::wstring& name) {
     if (std::find(s.categories.begin(), s.categories.end(), name) != s.categories.end()) return;
     s.categories.push_back(name);
+    saveCategories(s);
 }
 
 std::wstring defaultCategory() {

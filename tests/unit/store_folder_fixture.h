@@ -1,0 +1,58 @@
+// A fixture for tests of the store's files: a fresh temporary folder stands
+// in for the plug-in folder, so every path of the store points into it.
+#pragma once
+#include "support/temp_folder.h"
+#include "wfx/frame/module.h"
+#include "wfx/frame/plugin_settings.h"
+
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <string>
+
+// A UTC time that is the given local wall-clock time now, whatever the
+// machine's zone: the writer must print exactly these numbers.
+inline FILETIME localTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    SYSTEMTIME t{};
+    t.wYear = year;
+    t.wMonth = month;
+    t.wDay = day;
+    t.wHour = hour;
+    t.wMinute = minute;
+    t.wSecond = second;
+    FILETIME local{}, utc{};
+    EXPECT_TRUE(SystemTimeToFileTime(&t, &local));
+    EXPECT_TRUE(LocalFileTimeToFileTime(&local, &utc));
+    return utc;
+}
+
+inline uint64_t ticks(const FILETIME& t) {
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+inline FILETIME fromTicks(uint64_t v) {
+    FILETIME t;
+    t.dwLowDateTime = static_cast<DWORD>(v);
+    t.dwHighDateTime = static_cast<DWORD>(v >> 32);
+    return t;
+}
+
+class StoreFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.path().empty());
+        setPluginFolderForTesting(dir.path() + L"\\");
+        resetSettingsCache();
+    }
+    void TearDown() override { resetSettingsCache(); }
+
+    // Writes "Tindral.ini" and makes the cached getters read it at once.
+    void writeSettings(const std::string& text) {
+        ASSERT_TRUE(dir.writeText(L"Tindral.ini", text));
+        resetSettingsCache();
+    }
+    // The file's bytes, or "<missing>".
+    std::string bytesOf(const std::wstring& relative) const { return dir.readBytes(relative).value_or("<missing>"); }
+
+    TempFolder dir;
+};

@@ -1,0 +1,379 @@
+#include "wfx/store/index_files.h"
+
+#include "shared/text_files.h"
+#include "wfx/store/storage.h"
+
+#include <cwchar>
+
+namespace {
+
+constexpr std::wstring_view objectStart = L"{\"id\":";
+constexpr std::wstring_view framingHead = L"{\n\"entries\": [\n";
+constexpr std::wstring_view framingTail = L"\n]\n}\n";
+constexpr std::wstring_view objectSeparator = L",\n";
+
+// ---- writer pieces ----
+
+void appendNumber(std::wstring& out, uint32_t value) {
+    wchar_t digits[12];
+    swprintf(digits, 12, L"%u", static_cast<unsigned>(value));
+    out += digits;
+}
+
+// A string value without CR, LF and double quotes; nothing else is changed.
+void appendCleaned(std::wstring& out, const std::wstring& value) {
+    for (wchar_t c : value) {
+        if (c != L'\r' && c != L'\n' && c != L'"') out += c;
+    }
+}
+
+// ,"key":<number>
+void appendNumberKey(std::wstring& out, const wchar_t* key, uint32_t value) {
+    out += L",\"";
+    out += key;
+    out += L"\":";
+    appendNumber(out, value);
+}
+
+// ,"key":"<cleaned value>"
+void appendStringKey(std::wstring& out, const wchar_t* key, const std::wstring& value) {
+    out += L",\"";
+    out += key;
+    out += L"\":\"";
+    appendCleaned(out, value);
+    out += L'"';
+}
+
+void appendTimeKey(std::wstring& out, const wchar_t* key, const FILETIME& time) {
+    out += L",\"";
+    out += key;
+    out += L"\":\"";
+    out += formatIndexTime(time);
+    out += L'"';
+}
+
+void appendObjectHead(std::wstring& out, uint32_t id) {
+    out += objectStart;
+    appendNumber(out, id);
+}
+
+void appendEdited(std::wstring& out, bool edited, const FILETIME& editedTime, uint32_t dist) {
+    if (!edited) return;
+    out += L",\"edited\":1";
+    appendTimeKey(out, L"editedTime", editedTime);
+    appendNumberKey(out, L"dist", dist);
+}
+
+template <typename Record, typename ObjectText>
+std::wstring indexText(const std::vector<Record>& records, ObjectText objectText) {
+    std::wstring out;
+    out.reserve(framingHead.size() + framingTail.size() + records.size() * 160);
+    out += framingHead;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i > 0) out += objectSeparator;
+        out += objectText(records[i]);
+    }
+    out += framingTail;
+    return out;
+}
+
+// ---- scanner pieces ----
+
+// "key": or "key":" built in a small buffer, to find inside an object.
+std::wstring keyNeedle(std::wstring_view key, bool stringValue) {
+    std::wstring needle;
+    needle.reserve(key.size() + 4);
+    needle += L'"';
+    needle += key;
+    needle += L"\":";
+    if (stringValue) needle += L'"';
+    return needle;
+}
+
+std::wstring stringOr(std::wstring_view object, std::wstring_view key) {
+    auto value = findString(object, key);
+    return value ? std::wstring(*value) : std::wstring();
+}
+
+uint32_t numberOr(std::wstring_view object, std::wstring_view key, uint32_t fallback) {
+    return findNumber(object, key).value_or(fallback);
+}
+
+// Each object with the two keys every kind requires, `id` (number) and
+// `time` (string), handed to fill for the rest; fill returns false to skip
+// the object.
+template <typename Parsed, typename Fill>
+std::vector<Parsed> parseObjects(std::wstring_view text, Fill fill) {
+    std::vector<Parsed> parsed;
+    size_t position = 0;
+    while (auto object = nextObject(text, position)) {
+        auto id = findNumber(*object, L"id");
+        auto time = findString(*object, L"time");
+        if (!id || !time) continue;
+        Parsed one;
+        one.id = *id;
+        one.time = std::wstring(*time);
+        if (fill(*object, one)) parsed.push_back(std::move(one));
+    }
+    return parsed;
+}
+
+template <typename Parsed>
+void readSource(std::wstring_view object, Parsed& p) {
+    p.source = stringOr(object, L"source");
+    p.sourcePath = stringOr(object, L"sourcePath");
+}
+
+// `edited` counts only as a number; its time and distance are read only
+// when it is non-zero.
+template <typename Parsed>
+void readEdit(std::wstring_view object, Parsed& p) {
+    p.edited = numberOr(object, L"edited", 0) != 0;
+    if (!p.edited) return;
+    p.editedTime = stringOr(object, L"editedTime");
+    p.dist = numberOr(object, L"dist", 0);
+}
+
+// The range SystemTimeToFileTime accepts on Windows. Checked here as well,
+// because not every implementation of it rejects a 29 February outside
+// leap years or a 31st in a short month.
+bool isPossibleTime(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second) {
+    if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1) return false;
+    if (hour > 23 || minute > 59 || second > 59) return false;
+    static const unsigned monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= monthDays[month - 1] + ((month == 2 && leap) ? 1 : 0);
+}
+
+}  // namespace
+
+// ---- Stored times -----------------------------------------------------------
+
+std::wstring formatIndexTime(const FILETIME& utc) {
+    FILETIME local{};
+    SYSTEMTIME t{};
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) t = SYSTEMTIME{};
+    wchar_t text[64];
+    swprintf(text, 64, L"%04d-%02d-%02dT%02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    return text;
+}
+
+std::optional<FILETIME> parseIndexTime(const std::wstring& text) {
+    unsigned short year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (swscanf(text.c_str(), L"%hu-%hu-%huT%hu:%hu:%hu", &year, &month, &day, &hour, &minute, &second) != 6) {
+        return std::nullopt;
+    }
+    if (!isPossibleTime(year, month, day, hour, minute, second)) return std::nullopt;
+    SYSTEMTIME t{};
+    t.wYear = year;
+    t.wMonth = month;
+    t.wDay = day;
+    t.wHour = hour;
+    t.wMinute = minute;
+    t.wSecond = second;
+    FILETIME local{};
+    FILETIME utc{};
+    if (!SystemTimeToFileTime(&t, &local) || !LocalFileTimeToFileTime(&local, &utc)) return std::nullopt;
+    return utc;
+}
+
+// ---- Writer -----------------------------------------------------------------
+
+std::wstring historyObjectText(const HistoryEntry& e) {
+    std::wstring out;
+    appendObjectHead(out, e.id);
+    appendTimeKey(out, L"time", e.time);
+    appendStringKey(out, L"source", e.source);
+    appendNumberKey(out, L"chars", e.chars);
+    appendNumberKey(out, L"lines", e.lines);
+    if (!e.sourcePath.empty()) appendStringKey(out, L"sourcePath", e.sourcePath);
+    appendEdited(out, e.edited, e.editedTime, e.dist);
+    if (e.pathResolved) {
+        out += L",\"pathResolved\":1";
+        appendNumberKey(out, L"resolvedFormat", e.resolvedFormat);
+    }
+    out += L'}';
+    return out;
+}
+
+std::wstring stickyObjectText(const StickyEntry& e) {
+    std::wstring out;
+    appendObjectHead(out, e.id);
+    appendStringKey(out, L"category", e.category);
+    appendTimeKey(out, L"time", e.time);
+    appendStringKey(out, L"source", e.source);
+    if (!e.sourcePath.empty()) appendStringKey(out, L"sourcePath", e.sourcePath);
+    appendEdited(out, e.edited, e.editedTime, e.dist);
+    out += L'}';
+    return out;
+}
+
+std::wstring textBlockObjectText(const TextBlock& b) {
+    std::wstring out;
+    appendObjectHead(out, b.id);
+    appendStringKey(out, L"name", b.name);
+    appendTimeKey(out, L"time", b.time);
+    appendNumberKey(out, L"fragments", b.fragments);
+    appendNumberKey(out, L"entwurf", b.entwurf ? 1 : 0);
+    if (b.appendStart != 0 || b.appendEnd != 0) {
+        appendNumberKey(out, L"appendStart", b.appendStart);
+        appendNumberKey(out, L"appendEnd", b.appendEnd);
+    }
+    out += L'}';
+    return out;
+}
+
+std::wstring screenshotObjectText(const ScreenshotEntry& s) {
+    std::wstring out;
+    appendObjectHead(out, s.id);
+    appendTimeKey(out, L"time", s.time);
+    appendStringKey(out, L"source", s.source);
+    appendNumberKey(out, L"size", s.size);
+    if (!s.sourcePath.empty()) appendStringKey(out, L"sourcePath", s.sourcePath);
+    if (!s.category.empty()) appendStringKey(out, L"category", s.category);
+    out += L'}';
+    return out;
+}
+
+std::wstring historyIndexText(const std::vector<HistoryEntry>& history) {
+    return indexText(history, historyObjectText);
+}
+std::wstring stickyIndexText(const std::vector<StickyEntry>& sticky) {
+    return indexText(sticky, stickyObjectText);
+}
+std::wstring textBlockIndexText(const std::vector<TextBlock>& blocks) {
+    return indexText(blocks, textBlockObjectText);
+}
+std::wstring screenshotIndexText(const std::vector<ScreenshotEntry>& shots) {
+    return indexText(shots, screenshotObjectText);
+}
+
+std::wstring categoriesText(const std::vector<std::wstring>& categories) {
+    std::wstring out;
+    for (const auto& name : categories) {
+        out += name;
+        out += L"\r\n";
+    }
+    return out;
+}
+
+// ---- Scanner ----------------------------------------------------------------
+
+std::optional<std::wstring_view> nextObject(std::wstring_view text, size_t& position) {
+    if (position >= text.size()) return std::nullopt;
+    size_t start = text.find(objectStart, position);
+    if (start == std::wstring_view::npos) {
+        position = text.size();
+        return std::nullopt;
+    }
+    size_t end = text.find(objectStart, start + 1);
+    if (end == std::wstring_view::npos) end = text.size();
+    position = end;
+    return text.substr(start, end - start);
+}
+
+std::optional<uint32_t> findNumber(std::wstring_view object, std::wstring_view key) {
+    size_t at = object.find(keyNeedle(key, false));
+    if (at == std::wstring_view::npos) return std::nullopt;
+    size_t i = at + key.size() + 3;
+    if (i >= object.size() || object[i] < L'0' || object[i] > L'9') return std::nullopt;
+    uint64_t value = 0;
+    for (; i < object.size() && object[i] >= L'0' && object[i] <= L'9'; ++i) {
+        value = value * 10 + static_cast<uint64_t>(object[i] - L'0');
+        if (value > UINT32_MAX) value = UINT32_MAX + 1ull;  // saturate; keep consuming digits
+    }
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+}
+
+std::optional<std::wstring_view> findString(std::wstring_view object, std::wstring_view key) {
+    size_t at = object.find(keyNeedle(key, true));
+    if (at == std::wstring_view::npos) return std::nullopt;
+    size_t begin = at + key.size() + 4;
+    size_t close = object.find(L'"', begin);
+    if (close == std::wstring_view::npos) return std::nullopt;
+    return object.substr(begin, close - begin);
+}
+
+std::vector<HistoryObject> parseHistoryIndex(std::wstring_view text) {
+    return parseObjects<HistoryObject>(text, [](std::wstring_view o, HistoryObject& h) {
+        readSource(o, h);
+        h.chars = numberOr(o, L"chars", 0);
+        h.lines = numberOr(o, L"lines", 0);
+        readEdit(o, h);
+        h.pathResolved = numberOr(o, L"pathResolved", 0) != 0;
+        if (h.pathResolved) h.resolvedFormat = numberOr(o, L"resolvedFormat", 0);
+        return true;
+    });
+}
+
+std::vector<StickyObject> parseStickyIndex(std::wstring_view text) {
+    return parseObjects<StickyObject>(text, [](std::wstring_view o, StickyObject& s) {
+        s.category = stringOr(o, L"category");
+        readSource(o, s);
+        readEdit(o, s);
+        s.comment = stringOr(o, L"comment");
+        return true;
+    });
+}
+
+std::vector<TextBlockObject> parseTextBlockIndex(std::wstring_view text) {
+    return parseObjects<TextBlockObject>(text, [](std::wstring_view o, TextBlockObject& b) {
+        auto name = findString(o, L"name");
+        if (!name) return false;
+        b.name = std::wstring(*name);
+        b.fragments = numberOr(o, L"fragments", 0);
+        b.entwurf = numberOr(o, L"entwurf", 1) != 0;
+        b.appendStart = numberOr(o, L"appendStart", 0);
+        b.appendEnd = numberOr(o, L"appendEnd", 0);
+        b.comment = stringOr(o, L"comment");
+        return true;
+    });
+}
+
+std::vector<ScreenshotObject> parseScreenshotIndex(std::wstring_view text) {
+    return parseObjects<ScreenshotObject>(text, [](std::wstring_view o, ScreenshotObject& s) {
+        readSource(o, s);
+        s.size = numberOr(o, L"size", 0);
+        s.category = stringOr(o, L"category");
+        return true;
+    });
+}
+
+std::vector<std::wstring> parseCategories(std::wstring_view text) {
+    std::vector<std::wstring> names;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring_view::npos) end = text.size();
+        std::wstring_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
+        if (!line.empty()) names.emplace_back(line);
+        start = end + 1;
+    }
+    return names;
+}
+
+// ---- Files ------------------------------------------------------------------
+
+void saveHistoryIndex(const EntryStore& s) {
+    if (!persistHistory()) return;
+    writeUtf8File(historyIndexPath(), historyIndexText(s.history));
+}
+void saveStickyIndex(const EntryStore& s) { writeUtf8File(stickyIndexPath(), stickyIndexText(s.sticky)); }
+void saveTextBlockIndex(const EntryStore& s) {
+    writeUtf8File(textBlockIndexPath(), textBlockIndexText(s.textbaustein));
+}
+void saveScreenshotIndex(const EntryStore& s) {
+    writeUtf8File(screenshotIndexPath(), screenshotIndexText(s.screenshots));
+}
+void saveCategories(const EntryStore& s) { writeUtf8File(categoriesPath(), categoriesText(s.categories)); }
+
+std::vector<HistoryObject> loadHistoryIndex() { return parseHistoryIndex(readUtf8File(historyIndexPath())); }
+std::vector<StickyObject> loadStickyIndex() { return parseStickyIndex(readUtf8File(stickyIndexPath())); }
+std::vector<TextBlockObject> loadTextBlockIndex() {
+    return parseTextBlockIndex(readUtf8File(textBlockIndexPath()));
+}
+std::vector<ScreenshotObject> loadScreenshotIndex() {
+    return parseScreenshotIndex(readUtf8File(screenshotIndexPath()));
+}
+std::vector<std::wstring> loadCategories() { return parseCategories(readUtf8File(categoriesPath())); }

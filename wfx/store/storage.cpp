@@ -1,0 +1,195 @@
+#include "wfx/store/storage.h"
+
+#include "shared/win_handles.h"
+#include "wfx/frame/module.h"
+
+#include <cwchar>
+
+namespace {
+
+const wchar_t* folderName(StoreFolder folder) {
+    switch (folder) {
+        case StoreFolder::History: return L"history";
+        case StoreFolder::Sticky: return L"sticky";
+        case StoreFolder::TextBlock: return L"textbaustein";
+        case StoreFolder::Screenshots: return L"screenshots";
+    }
+    return L"history";
+}
+
+std::wstring folderWithoutSeparator(StoreFolder folder) {
+    return pluginFolder() + folderName(folder);
+}
+
+std::wstring pathIn(StoreFolder folder, uint32_t id, const wchar_t* extension) {
+    return entryFilePath(storeFolderPath(folder), id, extension);
+}
+
+// Size of one file; 0 when it cannot be examined.
+uint64_t fileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Sum of the sizes of the files (not folders) matching the pattern in the
+// folder; 0 when the folder cannot be enumerated.
+uint64_t folderSize(StoreFolder folder, const wchar_t* pattern) {
+    std::wstring search = folderWithoutSeparator(folder) + L"\\" + pattern;
+    WIN32_FIND_DATAW found{};
+    UniqueFind find(FindFirstFileW(search.c_str(), &found));
+    if (!find) return 0;
+    uint64_t total = 0;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        total += (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    } while (FindNextFileW(find.get(), &found));
+    return total;
+}
+
+// Creates the temporary file, retrying; an invalid handle after the last attempt.
+UniqueFile createWithRetries(const std::wstring& tempPath, const FileWriteCalls& calls) {
+    for (int attempt = 0; attempt < atomicWriteAttempts; ++attempt) {
+        UniqueFile file(calls.createFile(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return file;
+        calls.sleep(atomicWriteRetryDelayMs);
+    }
+    return UniqueFile();
+}
+
+bool renameWithRetries(const std::wstring& tempPath, const std::wstring& path, const FileWriteCalls& calls) {
+    for (int attempt = 0; attempt < atomicWriteAttempts; ++attempt) {
+        if (calls.moveFile(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        calls.sleep(atomicWriteRetryDelayMs);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::wstring storeFolderPath(StoreFolder folder) {
+    std::wstring path = folderWithoutSeparator(folder);
+    CreateDirectoryW(path.c_str(), nullptr);
+    path += L'\\';
+    return path;
+}
+
+std::wstring entryFilePath(const std::wstring& folderPath, uint32_t id, const wchar_t* extension) {
+    wchar_t name[40];
+    swprintf(name, 40, L"%u%ls", static_cast<unsigned>(id), extension);
+    return folderPath + name;
+}
+
+std::wstring historyTextPath(uint32_t id) { return pathIn(StoreFolder::History, id, L".scrap"); }
+std::wstring stickyTextPath(uint32_t id) { return pathIn(StoreFolder::Sticky, id, L".scrap"); }
+std::wstring stickyCommentPath(uint32_t id) { return pathIn(StoreFolder::Sticky, id, L".comment"); }
+std::wstring textBlockTextPath(uint32_t id) { return pathIn(StoreFolder::TextBlock, id, L".scrap"); }
+std::wstring textBlockCommentPath(uint32_t id) { return pathIn(StoreFolder::TextBlock, id, L".comment"); }
+std::wstring screenshotPath(uint32_t id) { return pathIn(StoreFolder::Screenshots, id, L".bmp"); }
+
+std::wstring historyIndexPath() { return pluginFolder() + L"Tindral_history.json"; }
+std::wstring stickyIndexPath() { return pluginFolder() + L"Tindral_sticky.json"; }
+std::wstring textBlockIndexPath() { return pluginFolder() + L"Tindral_textbaustein.json"; }
+std::wstring screenshotIndexPath() { return pluginFolder() + L"Tindral_screenshots.json"; }
+std::wstring categoriesPath() { return pluginFolder() + L"Tindral_sticky_categories.txt"; }
+
+const FileWriteCalls& realFileWriteCalls() {
+    static const FileWriteCalls calls;
+    return calls;
+}
+
+bool writeFileAtomic(const std::wstring& path, const void* bytes, size_t byteCount, const FileWriteCalls& calls) {
+    if (byteCount > MAXDWORD) return false;
+    const std::wstring tempPath = path + L".tmp";
+    bool written = false;
+    {
+        UniqueFile file = createWithRetries(tempPath, calls);
+        if (!file) return false;
+        if (byteCount == 0) {
+            written = true;
+        } else {
+            DWORD done = 0;
+            written = calls.writeFile(file.get(), bytes, static_cast<DWORD>(byteCount), &done, nullptr) &&
+                      done == byteCount;
+        }
+    }  // closed before the rename
+    if (written && renameWithRetries(tempPath, path, calls)) return true;
+    DeleteFileW(tempPath.c_str());
+    return false;
+}
+
+void writeTextFile(const std::wstring& path, const std::wstring& text) {
+    std::wstring withSignature;
+    withSignature.reserve(text.size() + 1);
+    withSignature += L'\xFEFF';
+    withSignature += text;
+    writeFileAtomic(path, withSignature.data(), withSignature.size() * sizeof(wchar_t));
+}
+
+void writeOrDeleteTextFile(const std::wstring& path, const std::wstring& text) {
+    if (text.empty()) {
+        DeleteFileW(path.c_str());
+        return;
+    }
+    writeTextFile(path, text);
+}
+
+void writeUtf8File(const std::wstring& path, const std::wstring& text) {
+    std::string utf8;
+    if (!text.empty()) {
+        if (text.size() > static_cast<size_t>(INT_MAX)) return;
+        int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                    nullptr);
+        if (n <= 0) return;
+        utf8.resize(static_cast<size_t>(n));
+        if (WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr,
+                                nullptr) != n) {
+            return;
+        }
+    }
+    writeFileAtomic(path, utf8.data(), utf8.size());
+}
+
+std::wstring readTextFile(const std::wstring& path) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return L"";
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) return L"";
+    if (size.QuadPart < 2 || static_cast<unsigned long long>(size.QuadPart) > maxTextEntryFileBytes) return L"";
+    std::wstring text(static_cast<size_t>(size.QuadPart / 2), L'\0');
+    DWORD read = 0;
+    if (!ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr)) {
+        return L"";
+    }
+    text.resize(read / sizeof(wchar_t));
+    if (!text.empty() && text[0] == L'\xFEFF') text.erase(0, 1);
+    return text;
+}
+
+void deleteHistoryFile(uint32_t id) { DeleteFileW(historyTextPath(id).c_str()); }
+void deleteScreenshotFile(uint32_t id) { DeleteFileW(screenshotPath(id).c_str()); }
+
+void deleteStickyFiles(uint32_t id) {
+    DeleteFileW(stickyTextPath(id).c_str());
+    DeleteFileW(stickyCommentPath(id).c_str());
+}
+
+void deleteTextBlockFiles(uint32_t id) {
+    DeleteFileW(textBlockTextPath(id).c_str());
+    DeleteFileW(textBlockCommentPath(id).c_str());
+}
+
+uint64_t historyDiskUsage() {
+    return fileSize(historyIndexPath()) + folderSize(StoreFolder::History, L"*.scrap");
+}
+
+uint64_t pinnedDiskUsage() {
+    return fileSize(stickyIndexPath()) + fileSize(categoriesPath()) + folderSize(StoreFolder::Sticky, L"*.*") +
+           fileSize(textBlockIndexPath()) + folderSize(StoreFolder::TextBlock, L"*.*");
+}
+
+uint64_t screenshotDiskUsage() {
+    return fileSize(screenshotIndexPath()) + folderSize(StoreFolder::Screenshots, L"*.bmp");
+}

@@ -1,0 +1,81 @@
+// The store's files on disk: where they lie, the one safe way every file of
+// the store is written, the readers and delete helpers of the entry files,
+// and the disk-usage figures. Main thread only.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <string>
+
+// The four entry sub-folders below the plug-in folder.
+enum class StoreFolder { History, Sticky, TextBlock, Screenshots };
+
+// The plug-in folder, the sub-folder's name and a '\'. Calls CreateDirectoryW
+// on the sub-folder first (the result is ignored), so the folder exists from
+// the first time a path in it is needed.
+std::wstring storeFolderPath(StoreFolder folder);
+// folderPath + the identifier in decimal + extension (".scrap", ".comment",
+// ".bmp"). Creates nothing; for callers that built the folder path once.
+std::wstring entryFilePath(const std::wstring& folderPath, uint32_t id, const wchar_t* extension);
+
+// Entry file paths; each call creates its sub-folder when missing.
+std::wstring historyTextPath(uint32_t id);
+std::wstring stickyTextPath(uint32_t id);
+std::wstring stickyCommentPath(uint32_t id);
+std::wstring textBlockTextPath(uint32_t id);
+std::wstring textBlockCommentPath(uint32_t id);
+std::wstring screenshotPath(uint32_t id);
+
+// Index and categories file paths in the plug-in folder.
+std::wstring historyIndexPath();
+std::wstring stickyIndexPath();
+std::wstring textBlockIndexPath();
+std::wstring screenshotIndexPath();
+std::wstring categoriesPath();
+
+// The Win32 calls writeFileAtomic makes, replaceable so tests can provoke
+// sharing violations, short writes and failed renames without waiting.
+struct FileWriteCalls {
+    decltype(&::CreateFileW) createFile = &::CreateFileW;
+    decltype(&::WriteFile) writeFile = &::WriteFile;
+    decltype(&::MoveFileExW) moveFile = &::MoveFileExW;
+    decltype(&::Sleep) sleep = &::Sleep;
+};
+const FileWriteCalls& realFileWriteCalls();
+
+constexpr int atomicWriteAttempts = 5;
+constexpr DWORD atomicWriteRetryDelayMs = 50;
+
+// Writes the bytes to path + ".tmp" and renames that onto the path, with up
+// to five attempts (50 ms apart) for the create and for the rename. Returns
+// false when the file could not be created, written completely or renamed;
+// the target then keeps its old content and no temporary file is left.
+bool writeFileAtomic(const std::wstring& path, const void* bytes, size_t byteCount,
+                     const FileWriteCalls& calls = realFileWriteCalls());
+
+// A text entry file: FF FE, then the UTF-16LE code units as held. A failed
+// write is silent and leaves the old file.
+void writeTextFile(const std::wstring& path, const std::wstring& text);
+// For comment files: an empty text deletes the file (a missing file is no
+// error), any other text is written with writeTextFile.
+void writeOrDeleteTextFile(const std::wstring& path, const std::wstring& text);
+// The text as UTF-8 without signature (index and categories files); silent on failure.
+void writeUtf8File(const std::wstring& path, const std::wstring& text);
+
+constexpr unsigned long long maxTextEntryFileBytes = 0x10000000;  // 256 MiB
+
+// Reads a text entry file, dropping a leading U+FEFF. Returns the empty
+// string when the file cannot be opened or read, or is smaller than 2 or
+// larger than maxTextEntryFileBytes bytes.
+std::wstring readTextFile(const std::wstring& path);
+
+// Delete helpers; a missing file is no error and nothing is reported.
+void deleteHistoryFile(uint32_t id);
+void deleteScreenshotFile(uint32_t id);
+void deleteStickyFiles(uint32_t id);     // text, then comment
+void deleteTextBlockFiles(uint32_t id);  // text, then comment
+
+// Bytes on disk per area, for the overview. A file or folder that cannot be
+// examined counts 0.
+uint64_t historyDiskUsage();
+uint64_t pinnedDiskUsage();  // pinned entries, categories and text blocks
+uint64_t screenshotDiskUsage();
