@@ -45,7 +45,7 @@ void runScriptLine(HostContext& context, const std::wstring& rawLine) {
     bool unterminated = false;
     Arguments arguments = splitArguments(line, &unterminated);
     if (unterminated) {
-        printError("unterminated quote");
+        printError("unterminated quote (inside quotes \\\" is a quote; write a final backslash as {U+005C})");
         return;
     }
     const std::wstring name = arguments.front();

@@ -131,7 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"echo x{CR}{LF}{TAB}{U+00A0}{U+1F600}{nope}{U+110000}",
                    "x{CR}{LF}{TAB}\xC2\xA0\xF0\x9F\x98\x80{nope}{U+110000}"},
         SyntaxCase{"echo {U+0001}{U+D800}", "{U+0001}{U+D800}"},
-        SyntaxCase{"echo \"open", "ERROR unterminated quote"},
+        SyntaxCase{"echo \"C:\\a b{U+005C}\"", "C:\\a b\\"},
+        SyntaxCase{"echo \"C:\\a b\\\"",
+                   "ERROR unterminated quote (inside quotes \\\" is a quote; write a final backslash as {U+005C})"},
         SyntaxCase{"frobnicate", "ERROR unknown command frobnicate"},
         SyntaxCase{"pump", "ERROR usage: pump <ms>"},
         SyntaxCase{"sleep soon", "ERROR not a number: soon"}));
