@@ -133,7 +133,8 @@ int runStandIn(const std::wstring& folder, const wchar_t* scriptFile) {
             if (context.quit) return 0;
         }
     } else {
-        StandardInputLines input;
+        // Never freed: its reading thread may still sit in ReadFile when the stand-in ends.
+        StandardInputLines& input = *new StandardInputLines();
         std::wstring line;
         while (input.next(line)) {
             runScriptLine(context, line);
