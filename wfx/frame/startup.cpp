@@ -2,6 +2,7 @@
 
 #include "wfx/frame/module.h"
 #include "wfx/frame/plugin_settings.h"
+#include "wfx/store/load_store.h"
 
 namespace {
 constexpr int statusOperationDelete = 8;
@@ -19,6 +20,7 @@ void startUp() {
     f.started = true;
     pluginFolder();
     f.paused = getInt(L"Settings", L"StartPaused", 0) != 0;
+    loadStore();
 }
 
 void initialiseFromHost(int pluginNr, RequestProcW request) {

@@ -1,0 +1,154 @@
+#include "wfx/store/load_store.h"
+
+#include "wfx/store/index_files.h"
+#include "wfx/store/storage.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+FILETIME now() {
+    FILETIME t{};
+    GetSystemTimeAsFileTime(&t);
+    return t;
+}
+
+// A stored time, or the current time when it cannot be read.
+FILETIME timeOrNow(const std::wstring& text) {
+    if (auto t = parseIndexTime(text)) return *t;
+    return now();
+}
+
+// The edit state of a record: cleared when the edit time cannot be read.
+void takeEdit(bool edited, const std::wstring& editedTimeText, bool& editedOut, FILETIME& editedTimeOut) {
+    editedOut = false;
+    editedTimeOut = FILETIME{};
+    if (!edited) return;
+    if (auto t = parseIndexTime(editedTimeText)) {
+        editedOut = true;
+        editedTimeOut = *t;
+    }
+}
+
+// The comment from its file; when there is none, the one an older version
+// kept in the index, moved into the file. Returns whether it was moved.
+bool takeComment(const std::wstring& commentPath, std::wstring& indexComment, std::wstring& commentOut) {
+    commentOut = readTextFile(commentPath);
+    if (!commentOut.empty() || indexComment.empty()) return false;
+    commentOut = std::move(indexComment);
+    writeOrDeleteTextFile(commentPath, commentOut);
+    return true;
+}
+
+void loadHistory(EntryStore& s) {
+    std::vector<HistoryObject> objects = loadHistoryIndex();
+    const std::wstring folder = storeFolderPath(StoreFolder::History);
+    s.history.reserve(s.history.size() + objects.size());
+    std::optional<uint32_t> largest;
+    for (HistoryObject& o : objects) {
+        std::wstring text = readTextFile(entryFilePath(folder, o.id, L".scrap"));
+        if (text.empty()) continue;
+        HistoryEntry e;
+        e.text = std::move(text);
+        e.time = timeOrNow(o.time);
+        e.source = std::move(o.source);
+        e.sourcePath = std::move(o.sourcePath);
+        e.chars = o.chars;
+        e.lines = o.lines;
+        e.id = o.id;
+        takeEdit(o.edited, o.editedTime, e.edited, e.editedTime);
+        e.dist = o.dist;
+        e.pathResolved = o.pathResolved;
+        e.resolvedFormat = o.resolvedFormat;
+        largest = std::max(largest.value_or(0), o.id);
+        s.history.push_back(std::move(e));
+    }
+    s.nextId = largest ? *largest + 1 : 1;
+}
+
+void loadSticky(EntryStore& s) {
+    std::vector<StickyObject> objects = loadStickyIndex();
+    const std::wstring folder = storeFolderPath(StoreFolder::Sticky);
+    std::optional<std::wstring> fallbackCategory;
+    s.sticky.reserve(s.sticky.size() + objects.size());
+    for (StickyObject& o : objects) {
+        std::wstring text = readTextFile(entryFilePath(folder, o.id, L".scrap"));
+        if (text.empty()) continue;
+        StickyEntry e;
+        e.text = std::move(text);
+        if (o.category.empty()) {
+            if (!fallbackCategory) fallbackCategory = defaultCategory();
+            e.category = *fallbackCategory;
+        } else {
+            e.category = std::move(o.category);
+        }
+        ensureCategory(s, e.category);
+        e.id = o.id;
+        e.source = std::move(o.source);
+        e.sourcePath = std::move(o.sourcePath);
+        e.time = timeOrNow(o.time);
+        takeEdit(o.edited, o.editedTime, e.edited, e.editedTime);
+        e.dist = o.dist;
+        takeComment(entryFilePath(folder, o.id, L".comment"), o.comment, e.comment);
+        noteLoadedId(s, e.id);
+        s.sticky.push_back(std::move(e));
+    }
+    saveStickyIndex(s);
+}
+
+void loadTextBlocks(EntryStore& s) {
+    std::vector<TextBlockObject> objects = loadTextBlockIndex();
+    const std::wstring folder = storeFolderPath(StoreFolder::TextBlock);
+    bool commentMoved = false;
+    s.textbaustein.reserve(s.textbaustein.size() + objects.size());
+    for (TextBlockObject& o : objects) {
+        std::wstring text = readTextFile(entryFilePath(folder, o.id, L".scrap"));
+        if (text.empty()) continue;
+        TextBlock b;
+        b.name = std::move(o.name);
+        b.text = std::move(text);
+        b.id = o.id;
+        b.fragments = o.fragments;
+        b.entwurf = o.entwurf;
+        b.appendStart = o.appendStart;
+        b.appendEnd = o.appendEnd;
+        b.time = timeOrNow(o.time);
+        if (takeComment(entryFilePath(folder, o.id, L".comment"), o.comment, b.comment)) commentMoved = true;
+        noteLoadedId(s, b.id);
+        s.textbaustein.push_back(std::move(b));
+    }
+    if (commentMoved) saveTextBlockIndex(s);
+}
+
+void loadScreenshots(EntryStore& s) {
+    std::vector<ScreenshotObject> objects = loadScreenshotIndex();
+    const std::wstring folder = storeFolderPath(StoreFolder::Screenshots);
+    s.screenshots.reserve(s.screenshots.size() + objects.size());
+    for (ScreenshotObject& o : objects) {
+        if (GetFileAttributesW(entryFilePath(folder, o.id, L".bmp").c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        ScreenshotEntry shot;
+        shot.id = o.id;
+        shot.time = timeOrNow(o.time);
+        shot.source = std::move(o.source);
+        shot.sourcePath = std::move(o.sourcePath);
+        shot.size = o.size;
+        shot.category = std::move(o.category);
+        noteLoadedId(s, shot.id);
+        s.screenshots.push_back(std::move(shot));
+    }
+}
+
+}  // namespace
+
+void loadStore(EntryStore& s) {
+    if (persistHistory()) loadHistory(s);
+    s.categories = loadCategories();
+    loadSticky(s);
+    loadTextBlocks(s);
+    loadScreenshots(s);
+}
+
+void loadStore() {
+    loadStore(store());
+}
