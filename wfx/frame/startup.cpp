@@ -1,5 +1,6 @@
 #include "wfx/frame/startup.h"
 
+#include "shared/language.h"
 #include "wfx/frame/module.h"
 #include "wfx/frame/plugin_settings.h"
 #include "wfx/store/load_store.h"
@@ -18,7 +19,7 @@ void startUp() {
     FrameState& f = frame();
     if (f.started) return;
     f.started = true;
-    pluginFolder();
+    loadLanguage(pluginFolder(), L"Tindral", settingsFilePath());
     f.paused = getInt(L"Settings", L"StartPaused", 0) != 0;
     loadStore();
 }
