@@ -50,6 +50,20 @@ TEST_F(StorageTest, IndexPathsLieInThePluginFolder) {
     EXPECT_EQ(categoriesPath(), dir.file(L"Tindral_sticky_categories.txt"));
 }
 
+TEST_F(StorageTest, EntryIdsInFolderListsOnlyCanonicalEntryNames) {
+    const std::wstring folder = storeFolderPath(StoreFolder::Sticky);
+    EXPECT_EQ(entryIdsInFolder(folder, L".comment"), std::vector<uint32_t>{});
+    EXPECT_EQ(entryIdsInFolder(dir.file(L"missing\\"), L".comment"), std::vector<uint32_t>{});
+    for (const wchar_t* name : {L"20.comment", L"7.COMMENT", L"0.comment", L"4294967295.comment", L"020.comment",
+                                L"x.comment", L"4294967296.comment", L"5.comment.tmp", L"6.scrap", L".comment",
+                                L"1 .comment"}) {
+        ASSERT_TRUE(dir.writeBytes(L"sticky\\" + std::wstring(name), "\xFF\xFEx\0"));
+    }
+    ASSERT_TRUE(dir.makeFolder(L"sticky\\9.comment"));
+    EXPECT_EQ(entryIdsInFolder(folder, L".comment"), (std::vector<uint32_t>{0, 7, 20, 4294967295u}));
+    EXPECT_EQ(entryIdsInFolder(folder, L".scrap"), std::vector<uint32_t>{6});
+}
+
 // ---- text entry files -------------------------------------------------------
 
 TEST_F(StorageTest, TextFileIsSignatureAndUtf16AsHeld) {

@@ -31,15 +31,32 @@ void takeEdit(bool edited, const std::wstring& editedTimeText, bool& editedOut, 
     }
 }
 
-// The comment from its file; when there is none, the one an older version
-// kept in the index, moved into the file. Returns whether it was moved.
-bool takeComment(const std::wstring& commentPath, std::wstring& indexComment, std::wstring& commentOut) {
-    commentOut = readTextFile(commentPath);
-    if (!commentOut.empty() || indexComment.empty()) return false;
-    commentOut = std::move(indexComment);
-    writeOrDeleteTextFile(commentPath, commentOut);
-    return true;
-}
+// The comment files of one folder. Most entries have none, and opening a
+// missing file costs a search of the folder on some file systems, so the
+// folder is listed once; when it cannot be listed every file is tried.
+class CommentFiles {
+public:
+    explicit CommentFiles(const std::wstring& folderPath)
+        : folder_(folderPath), ids_(entryIdsInFolder(folderPath, L".comment")) {}
+
+    // The comment from its file; when there is none, the one an older
+    // version kept in the index, moved into the file. Returns whether it moved.
+    bool take(uint32_t id, std::wstring& indexComment, std::wstring& commentOut) const {
+        const std::wstring path = entryFilePath(folder_, id, L".comment");
+        commentOut.clear();
+        if (mayExist(id)) commentOut = readTextFile(path);
+        if (!commentOut.empty() || indexComment.empty()) return false;
+        commentOut = std::move(indexComment);
+        writeOrDeleteTextFile(path, commentOut);
+        return true;
+    }
+
+private:
+    bool mayExist(uint32_t id) const { return !ids_ || std::binary_search(ids_->begin(), ids_->end(), id); }
+
+    std::wstring folder_;
+    std::optional<std::vector<uint32_t>> ids_;
+};
 
 void loadHistory(EntryStore& s) {
     std::vector<HistoryObject> objects = loadHistoryIndex();
@@ -70,6 +87,7 @@ void loadHistory(EntryStore& s) {
 void loadSticky(EntryStore& s) {
     std::vector<StickyObject> objects = loadStickyIndex();
     const std::wstring folder = storeFolderPath(StoreFolder::Sticky);
+    const CommentFiles comments(folder);
     std::optional<std::wstring> fallbackCategory;
     s.sticky.reserve(s.sticky.size() + objects.size());
     for (StickyObject& o : objects) {
@@ -90,7 +108,7 @@ void loadSticky(EntryStore& s) {
         e.time = timeOrNow(o.time);
         takeEdit(o.edited, o.editedTime, e.edited, e.editedTime);
         e.dist = o.dist;
-        takeComment(entryFilePath(folder, o.id, L".comment"), o.comment, e.comment);
+        comments.take(o.id, o.comment, e.comment);
         noteLoadedId(s, e.id);
         s.sticky.push_back(std::move(e));
     }
@@ -100,6 +118,7 @@ void loadSticky(EntryStore& s) {
 void loadTextBlocks(EntryStore& s) {
     std::vector<TextBlockObject> objects = loadTextBlockIndex();
     const std::wstring folder = storeFolderPath(StoreFolder::TextBlock);
+    const CommentFiles comments(folder);
     bool commentMoved = false;
     s.textbaustein.reserve(s.textbaustein.size() + objects.size());
     for (TextBlockObject& o : objects) {
@@ -114,7 +133,7 @@ void loadTextBlocks(EntryStore& s) {
         b.appendStart = o.appendStart;
         b.appendEnd = o.appendEnd;
         b.time = timeOrNow(o.time);
-        if (takeComment(entryFilePath(folder, o.id, L".comment"), o.comment, b.comment)) commentMoved = true;
+        if (comments.take(o.id, o.comment, b.comment)) commentMoved = true;
         noteLoadedId(s, b.id);
         s.textbaustein.push_back(std::move(b));
     }

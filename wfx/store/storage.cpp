@@ -3,6 +3,7 @@
 #include "shared/win_handles.h"
 #include "wfx/frame/module.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace {
@@ -66,7 +67,45 @@ bool renameWithRetries(const std::wstring& tempPath, const std::wstring& path, c
     return false;
 }
 
+// The identifier of a file name "<id><extension>" with the identifier in
+// decimal without leading zeros; nothing for any other name.
+std::optional<uint32_t> idOfEntryFileName(const std::wstring& name, const wchar_t* extension) {
+    const size_t extensionLength = wcslen(extension);
+    if (name.size() <= extensionLength) return std::nullopt;
+    const size_t stemLength = name.size() - extensionLength;
+    if (CompareStringOrdinal(name.c_str() + stemLength, static_cast<int>(extensionLength), extension,
+                             static_cast<int>(extensionLength), TRUE) != CSTR_EQUAL) {
+        return std::nullopt;
+    }
+    if (stemLength > 10 || (stemLength > 1 && name[0] == L'0')) return std::nullopt;
+    uint64_t value = 0;
+    for (size_t i = 0; i < stemLength; ++i) {
+        if (name[i] < L'0' || name[i] > L'9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(name[i] - L'0');
+    }
+    if (value > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
 }  // namespace
+
+std::optional<std::vector<uint32_t>> entryIdsInFolder(const std::wstring& folderPath, const wchar_t* extension) {
+    std::vector<uint32_t> ids;
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = folderPath + L"*" + extension;
+    UniqueFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+    if (!find) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return ids;
+        return std::nullopt;
+    }
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (auto id = idOfEntryFileName(found.cFileName, extension)) ids.push_back(*id);
+    } while (FindNextFileW(find.get(), &found));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
 
 std::wstring storeFolderPath(StoreFolder folder) {
     std::wstring path = folderWithoutSeparator(folder);

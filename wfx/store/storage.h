@@ -4,7 +4,9 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The four entry sub-folders below the plug-in folder.
 enum class StoreFolder { History, Sticky, TextBlock, Screenshots };
@@ -16,6 +18,12 @@ std::wstring storeFolderPath(StoreFolder folder);
 // folderPath + the identifier in decimal + extension (".scrap", ".comment",
 // ".bmp"). Creates nothing; for callers that built the folder path once.
 std::wstring entryFilePath(const std::wstring& folderPath, uint32_t id, const wchar_t* extension);
+
+// The identifiers of the files in the folder that are named exactly as
+// entryFilePath names them with this extension (letter case aside), sorted.
+// A missing folder or one without such files gives an empty list; a folder
+// that cannot be enumerated gives nothing.
+std::optional<std::vector<uint32_t>> entryIdsInFolder(const std::wstring& folderPath, const wchar_t* extension);
 
 // Entry file paths; each call creates its sub-folder when missing.
 std::wstring historyTextPath(uint32_t id);
