@@ -2,6 +2,7 @@
 
 #include "shared/win_handles.h"
 #include "wfx/capture/recent_images.h"
+#include "wfx/frame/export_guard.h"
 #include "wfx/frame/file_results.h"
 #include "wfx/frame/plugin_settings.h"
 #include "wfx/frame/virtual_tree.h"
@@ -42,7 +43,11 @@ const std::wstring* textOf(const EntryRef& ref) {
 int handOutScreenshot(const ScreenshotEntry& shot, const std::wstring& localName) {
     const std::wstring imagePath = screenshotPath(shot.id);
     if (!CopyFileW(imagePath.c_str(), localName.c_str(), FALSE)) return FS_FILE_READERROR;
-    if (std::optional<uint32_t> crc = crc32OfFile(imagePath)) rememberImageWrite(*crc);
+    // The announcement is a courtesy to the image capture: whatever goes wrong
+    // there, the copy itself succeeded.
+    guardedVoid([&] {
+        if (std::optional<uint32_t> crc = crc32OfFile(imagePath)) rememberImageWrite(*crc);
+    });
     return FS_FILE_OK;
 }
 
@@ -160,7 +165,10 @@ int getFile(EntryStore& s, const std::wstring& remoteName, const std::wstring& l
             return FS_FILE_WRITEERROR;
         }
     }
-    if (ref.textBlock) leaveRangeFile(*ref.textBlock);
-    if (ref.sticky) leaveLinkedImagePair(s, *ref.sticky, localName);
+    // The side files only help the viewer; the hand-out has succeeded.
+    guardedVoid([&] {
+        if (ref.textBlock) leaveRangeFile(*ref.textBlock);
+        if (ref.sticky) leaveLinkedImagePair(s, *ref.sticky, localName);
+    });
     return FS_FILE_OK;
 }
