@@ -162,6 +162,27 @@ TEST_F(LoadStoreTest, NextIdentifierIsAboveEveryLoadedOne) {
     setPluginFolderForTesting(dir.path() + L"\\");
 }
 
+TEST_F(LoadStoreTest, HighestIdentifierDoesNotWrapTheCounter) {
+    // 4294967296 reads as 4294967295, which leaves nothing above it; handing
+    // out 0, 1, 2, ... next would overwrite entry 2's file.
+    put(L"Tindral_history.json", framed({"{\"id\":4294967296,\"time\":\"" + T + "\",\"source\":\"x\"}",
+                                          "{\"id\":2,\"time\":\"" + T + "\",\"source\":\"x\"}"}));
+    putText(L"history\\4294967295.scrap", L"top");
+    putText(L"history\\2.scrap", L"two");
+    load();
+    EXPECT_EQ(idsOf(s.history), (std::vector<uint32_t>{4294967295u, 2}));
+    EXPECT_EQ(s.nextId, 3u);
+
+    // The same when the highest identifier is the last one loaded.
+    put(L"Tindral_sticky.json", framed({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\"}"}));
+    putText(L"sticky\\7.scrap", L"seven");
+    put(L"Tindral_screenshots.json", framed({"{\"id\":4294967295,\"time\":\"" + T + "\",\"size\":2}"}));
+    put(L"screenshots\\4294967295.bmp", "BM");
+    EntryStore again;
+    loadStore(again);
+    EXPECT_EQ(again.nextId, 8u);
+}
+
 TEST_F(LoadStoreTest, EmptyFolderGivesAnEmptyStoreAndAnEmptyPinnedIndex) {
     load();
     EXPECT_TRUE(s.history.empty());

@@ -158,6 +158,29 @@ void loadScreenshots(EntryStore& s) {
     }
 }
 
+// The highest identifier, 4294967295 (what a larger number in a hand-edited
+// index reads as), leaves no identifier above it: the counter would wrap to
+// 0 and hand out 0, 1, 2, ... again, overwriting the files of loaded entries.
+// The counter then continues above the largest other loaded identifier.
+void keepCounterFromWrapping(EntryStore& s) {
+    bool highestUsed = false;
+    uint32_t largestBelow = 0;
+    auto note = [&](const auto& records) {
+        for (const auto& r : records) {
+            if (r.id == UINT32_MAX) {
+                highestUsed = true;
+            } else {
+                largestBelow = std::max(largestBelow, r.id);
+            }
+        }
+    };
+    note(s.history);
+    note(s.sticky);
+    note(s.textbaustein);
+    note(s.screenshots);
+    if (highestUsed) s.nextId = largestBelow + 1;
+}
+
 }  // namespace
 
 void loadStore(EntryStore& s) {
@@ -166,6 +189,7 @@ void loadStore(EntryStore& s) {
     loadSticky(s);
     loadTextBlocks(s);
     loadScreenshots(s);
+    keepCounterFromWrapping(s);
 }
 
 void loadStore() {
