@@ -12,10 +12,15 @@ namespace {
 BOOL __stdcall firstCallback(int, int, WCHAR*, WCHAR*, WCHAR*, int) { return TRUE; }
 BOOL __stdcall secondCallback(int, int, WCHAR*, WCHAR*, WCHAR*, int) { return FALSE; }
 
+// Background windows of this process (other processes may run a plug-in too).
 int backgroundWindowCount() {
     int count = 0;
     HWND w = nullptr;
-    while ((w = FindWindowExW(HWND_MESSAGE, w, L"TC_Tindral_BackgroundWnd_v1", nullptr)) != nullptr) ++count;
+    while ((w = FindWindowExW(HWND_MESSAGE, w, L"TC_Tindral_BackgroundWnd_v1", nullptr)) != nullptr) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process == GetCurrentProcessId()) ++count;
+    }
     return count;
 }
 
