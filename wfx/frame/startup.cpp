@@ -1,6 +1,7 @@
 #include "wfx/frame/startup.h"
 
 #include "shared/language.h"
+#include "wfx/capture/background_window.h"
 #include "wfx/frame/module.h"
 #include "wfx/frame/plugin_settings.h"
 #include "wfx/store/load_store.h"
@@ -21,6 +22,7 @@ void startUp() {
     f.started = true;
     loadLanguage(pluginFolder(), L"Tindral", settingsFilePath());
     f.paused = getInt(L"Settings", L"StartPaused", 0) != 0;
+    createBackgroundWindow();
     loadStore();
 }
 

@@ -1,0 +1,414 @@
+// Lookout's window in this process: real clipboard notifications, own writes,
+// markers, pause, repeated notifications, and the clipboard-open retries.
+#include "wfx/capture/background_window.h"
+
+#include "plugin_folder_fixture.h"
+#include "shared/text_files.h"
+#include "shared/win_handles.h"
+#include "wfx/capture/text_capture.h"
+#include "wfx/frame/frame_state.h"
+#include "wfx/store/entry_store.h"
+#include "wfx/store/index_files.h"
+#include "wfx/store/storage.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// ----------------------------------------------------------- pure verdicts
+
+TEST(TakeNotification, OwnWritesRepeatsAndPause) {
+    struct Step {
+        DWORD sequence;
+        bool paused;
+        NotificationVerdict expected;
+    };
+    struct Case {
+        const char* what;
+        DWORD ownWriteSequence;
+        std::vector<Step> steps;
+    };
+    using V = NotificationVerdict;
+    const Case cases[] = {
+        {"new changes", 0, {{10, false, V::Capture}, {14, false, V::Capture}}},
+        {"the same change twice", 0, {{10, false, V::Capture}, {10, false, V::AlreadySeen}, {11, false, V::Capture}}},
+        {"own write, also when repeated", 10, {{10, false, V::OwnWrite}, {10, false, V::OwnWrite}, {12, false, V::Capture}}},
+        {"paused change stays lost after resume", 0, {{10, true, V::Paused}, {10, false, V::AlreadySeen}, {11, false, V::Capture}}},
+        {"own write before pause", 10, {{10, true, V::OwnWrite}, {11, true, V::Paused}}},
+        {"no sequence numbers", 0, {{0, false, V::Capture}, {0, false, V::Capture}}},
+        {"own write unknown", 0, {{0, false, V::Capture}}},
+        {"back and forth", 0, {{10, false, V::Capture}, {11, false, V::Capture}, {10, false, V::Capture}}},
+    };
+    for (const Case& c : cases) {
+        LookoutState state;
+        state.ownWriteSequence = c.ownWriteSequence;
+        for (size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(takeNotification(state, c.steps[i].sequence, c.steps[i].paused), c.steps[i].expected)
+                << c.what << ", step " << i;
+    }
+}
+
+// ------------------------------------------------------ open with retries
+
+struct OpenScript {
+    static int failuresLeft;
+    static int attempts;
+    static std::vector<DWORD> waits;
+    static BOOL WINAPI open(HWND) {
+        ++attempts;
+        return failuresLeft-- > 0 ? FALSE : TRUE;
+    }
+    static void WINAPI wait(DWORD ms) { waits.push_back(ms); }
+};
+int OpenScript::failuresLeft = 0;
+int OpenScript::attempts = 0;
+std::vector<DWORD> OpenScript::waits;
+
+TEST(OpenClipboardWithRetry, TenAttemptsFifteenMillisecondsApart) {
+    const ClipboardOpenCalls real = clipboardOpenCalls();
+    clipboardOpenCalls().open = OpenScript::open;
+    clipboardOpenCalls().wait = OpenScript::wait;
+    struct Case {
+        int failures;
+        bool opened;
+        int attempts;
+        size_t waits;
+    };
+    for (const Case c : {Case{0, true, 1, 0}, Case{3, true, 4, 3}, Case{9, true, 10, 9}, Case{10, false, 10, 10},
+                         Case{1000, false, 10, 10}}) {
+        OpenScript::failuresLeft = c.failures;
+        OpenScript::attempts = 0;
+        OpenScript::waits.clear();
+        EXPECT_EQ(openClipboardWithRetry(nullptr), c.opened) << c.failures;
+        EXPECT_EQ(OpenScript::attempts, c.attempts) << c.failures;
+        EXPECT_EQ(OpenScript::waits, std::vector<DWORD>(c.waits, 15)) << c.failures;
+    }
+    clipboardOpenCalls() = real;
+}
+
+// ------------------------------------------- the window and the clipboard
+
+FILETIME clockTime{};
+FILETIME testClock() {
+    return clockTime;
+}
+
+// Runs `work` on another thread and serves this thread's messages until it
+// is done: the clipboard sends messages to the previous owner's window (the
+// background window, on this thread) while another window empties it.
+template <typename Work>
+void runBesideMessageLoop(Work work) {
+    UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HANDLE doneEvent = done.get();
+    std::thread worker([&work, doneEvent] {
+        work();
+        SetEvent(doneEvent);
+    });
+    while (MsgWaitForMultipleObjects(1, &doneEvent, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    worker.join();
+}
+
+// Puts a text on the clipboard from the given window.
+bool putText(HWND window, const std::wstring& text) {
+    if (!OpenClipboard(window)) return false;
+    EmptyClipboard();
+    bool ok = false;
+    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t)));
+    if (memory) {
+        memcpy(GlobalLock(memory.get()), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(memory.get());
+        ok = SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;
+        if (ok) memory.release();
+    }
+    CloseClipboard();
+    return ok;
+}
+
+HWND makeHelperWindow() {
+    return CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
+
+// Writes the clipboard as another program would: from a window that is not
+// the background window, on another thread, while this thread's loop runs.
+bool copyAsOtherProgram(const std::wstring& text) {
+    bool ok = false;
+    runBesideMessageLoop([&] {
+        HWND window = makeHelperWindow();
+        ok = putText(window, text);
+        DestroyWindow(window);
+    });
+    return ok;
+}
+
+// Writes the clipboard as the viewer does: from its own window on this
+// thread, with no message served before the marker that follows.
+bool writeAsViewer(const std::wstring& text) {
+    HWND window = makeHelperWindow();
+    const bool ok = putText(window, text);
+    DestroyWindow(window);
+    return ok;
+}
+
+std::wstring clipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return L"<not opened>";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// Serves this thread's messages for a while: the clipboard notifications of
+// the background window arrive here.
+void pump(DWORD milliseconds = 150) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    while (GetTickCount64() < end) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    }
+}
+
+class LookoutWindowTest : public PluginFolderFixture {
+protected:
+    void SetUp() override {
+        PluginFolderFixture::SetUp();
+        clockTime = {0x12345678, 0x01D00000};
+        setCaptureClockForTesting(testClock);
+        createBackgroundWindow();
+        ASSERT_NE(backgroundWindow(), nullptr);
+        pump();  // notifications of earlier tests' writes
+        store() = EntryStore{};
+        frame().paused = false;
+    }
+    void TearDown() override {
+        frame().paused = false;
+        store() = EntryStore{};
+        setCaptureClockForTesting(nullptr);
+        PluginFolderFixture::TearDown();
+    }
+    std::vector<std::wstring> historyTexts() const {
+        std::vector<std::wstring> texts;
+        for (const auto& e : store().history) texts.push_back(e.text);
+        return texts;
+    }
+    void sendMarker(WPARAM id, LPARAM distance) {
+        HWND target = FindWindowExW(HWND_MESSAGE, nullptr, backgroundWindowClass, nullptr);
+        ASSERT_EQ(target, backgroundWindow());
+        SendMessageW(target, RegisterWindowMessageW(ownWriteMessageName), id, distance);
+    }
+};
+
+TEST_F(LookoutWindowTest, WindowIsMessageOnlyOfItsClassAndMadeOnce) {
+    HWND found = FindWindowExW(HWND_MESSAGE, nullptr, L"TC_Tindral_BackgroundWnd_v1", nullptr);
+    EXPECT_EQ(found, backgroundWindow());
+    EXPECT_EQ(GetParent(found), nullptr);
+    EXPECT_EQ(GetWindowTextLengthW(found), 0);
+    EXPECT_NE(lookout().ownWriteMessage, 0u);
+    EXPECT_EQ(lookout().ownWriteMessage, RegisterWindowMessageW(L"Tindral_OwnClipboardWrite_v2"));
+
+    // A second creation only restarts the Lookout clock.
+    const HWND first = backgroundWindow();
+    clockTime = {0x9999, 0x01D10000};
+    createBackgroundWindow();
+    EXPECT_EQ(backgroundWindow(), first);
+    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, first, L"TC_Tindral_BackgroundWnd_v1", nullptr), nullptr);
+    EXPECT_EQ(lookout().lookoutStart.dwLowDateTime, 0x9999u);
+    EXPECT_EQ(lookout().lookoutStart.dwHighDateTime, 0x01D10000u);
+}
+
+TEST_F(LookoutWindowTest, CopiesAreCapturedFromNotifications) {
+    ASSERT_TRUE(copyAsOtherProgram(L"first"));
+    pump();
+    ASSERT_TRUE(copyAsOtherProgram(L"second"));
+    pump();
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"second", L"first"}));
+    EXPECT_TRUE(GetFileAttributesW((folder() + L"history\\2.scrap").c_str()) != INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(LookoutWindowTest, RepeatedNotificationOfOneChangeCapturesOnce) {
+    // With the duplicate rule off, only the sequence number can tell that a
+    // second notification is about the same change (X sends such repeats).
+    writeSettings(L"[history]\ndedup_consecutive=0\n");
+    ASSERT_TRUE(copyAsOtherProgram(L"once"));
+    pump();
+    SendMessageW(backgroundWindow(), WM_CLIPBOARDUPDATE, 0, 0);
+    SendMessageW(backgroundWindow(), WM_CLIPBOARDUPDATE, 0, 0);
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"once"}));
+    ASSERT_TRUE(copyAsOtherProgram(L"once"));  // a real second copy of the same text
+    pump();
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"once", L"once"}));
+}
+
+TEST_F(LookoutWindowTest, OwnWriteIsNotCapturedButTheNextCopyIs) {
+    ASSERT_TRUE(writeClipboardText(L"written by us"));
+    EXPECT_EQ(clipboardText(), L"written by us");
+    EXPECT_NE(lookout().ownWriteSequence, 0u);
+    pump();
+    EXPECT_TRUE(store().history.empty());
+
+    ASSERT_TRUE(copyAsOtherProgram(L"user copy"));
+    pump();
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"user copy"}));
+}
+
+TEST_F(LookoutWindowTest, OwnWriteReplacesTextAlsoWithEmptyText) {
+    ASSERT_TRUE(writeClipboardText(L"left"));
+    EXPECT_EQ(clipboardText(), L"left");
+    ASSERT_TRUE(writeClipboardText(L""));
+    EXPECT_EQ(clipboardText(), L"");
+}
+
+TEST_F(LookoutWindowTest, WriteFailsWhenClipboardStaysBusy) {
+    ASSERT_TRUE(writeClipboardText(L"before"));
+    const DWORD recorded = lookout().ownWriteSequence;
+    std::atomic<bool> holding{false}, release{false};
+    std::thread holder([&] {
+        HWND window = makeHelperWindow();
+        if (OpenClipboard(window)) {
+            holding = true;
+            while (!release) Sleep(5);
+            CloseClipboard();
+        }
+        holding = true;
+        DestroyWindow(window);
+    });
+    while (!holding) Sleep(1);
+    const ULONGLONG start = GetTickCount64();
+    const bool written = writeClipboardText(L"after");
+    const ULONGLONG waited = GetTickCount64() - start;
+    release = true;
+    holder.join();
+    EXPECT_FALSE(written);
+    EXPECT_GE(waited, 100u);  // it did retry (10 x 15 ms), it did not give up at once
+    EXPECT_EQ(lookout().ownWriteSequence, recorded);
+    EXPECT_EQ(clipboardText(), L"before");
+}
+
+TEST_F(LookoutWindowTest, MarkerSuppressesAndMarksHistoryEntry) {
+    ASSERT_TRUE(copyAsOtherProgram(L"original"));
+    pump();
+    ASSERT_EQ(store().history.size(), 1u);
+    const uint32_t id = store().history.front().id;
+
+    // The viewer writes the edited text, then sends the marker.
+    clockTime = {0x55555555, 0x01D20000};
+    ASSERT_TRUE(writeAsViewer(L"original, edited"));
+    sendMarker(id, 7);
+    pump();
+    ASSERT_EQ(historyTexts(), (std::vector<std::wstring>{L"original"}));
+    const HistoryEntry& e = store().history.front();
+    EXPECT_TRUE(e.edited);
+    EXPECT_EQ(e.dist, 7u);
+    EXPECT_EQ(e.editedTime.dwLowDateTime, 0x55555555u);
+    EXPECT_EQ(e.editedTime.dwHighDateTime, 0x01D20000u);
+    EXPECT_EQ(readTextFile(historyTextPath(id)), L"original");  // the entry file is unchanged
+
+    const auto objects = loadHistoryIndex();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_TRUE(objects[0].edited);
+    EXPECT_EQ(objects[0].dist, 7u);
+}
+
+TEST_F(LookoutWindowTest, MarkerForPinnedEntrySavesIndexEvenWithoutPersistedHistory) {
+    writeSettings(L"[history]\npersist_history=0\n");
+    ASSERT_TRUE(copyAsOtherProgram(L"history text"));
+    pump();
+    ASSERT_EQ(store().history.size(), 1u);
+    StickyEntry pinned;
+    pinned.id = 40;
+    pinned.text = L"pinned";
+    pinned.category = L"Work";
+    store().sticky.push_back(pinned);
+
+    ASSERT_TRUE(writeAsViewer(L"pinned, edited"));
+    sendMarker(40, 3);
+    sendMarker(store().history.front().id, 2);
+    pump();
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"history text"}));
+    EXPECT_TRUE(store().sticky.front().edited);
+    EXPECT_EQ(store().sticky.front().dist, 3u);
+    EXPECT_TRUE(store().history.front().edited);
+    EXPECT_EQ(store().history.front().dist, 2u);
+
+    const auto pinnedObjects = loadStickyIndex();
+    ASSERT_EQ(pinnedObjects.size(), 1u);
+    EXPECT_TRUE(pinnedObjects[0].edited);
+    EXPECT_EQ(pinnedObjects[0].dist, 3u);
+    EXPECT_EQ(GetFileAttributesW(historyIndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(LookoutWindowTest, MarkerWithoutEntryStillSuppresses) {
+    ASSERT_TRUE(copyAsOtherProgram(L"kept"));
+    pump();
+    for (WPARAM id : {WPARAM(0), WPARAM(999)}) {
+        ASSERT_TRUE(writeAsViewer(L"announced " + std::to_wstring(id)));
+        sendMarker(id, 5);
+        pump();
+    }
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"kept"}));
+    EXPECT_FALSE(store().history.front().edited);
+    EXPECT_EQ(GetFileAttributesW(stickyIndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(LookoutWindowTest, TwoMarkersInARowThenARealCopy) {
+    ASSERT_TRUE(writeAsViewer(L"announced"));
+    sendMarker(0, 0);
+    const DWORD recorded = lookout().ownWriteSequence;
+    sendMarker(0, 0);
+    EXPECT_EQ(lookout().ownWriteSequence, recorded);
+    pump();
+    ASSERT_TRUE(copyAsOtherProgram(L"real"));
+    pump();
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"real"}));
+}
+
+TEST_F(LookoutWindowTest, MarkerSentBeforeTheWriteDoesNotSuppress) {
+    sendMarker(0, 0);
+    ASSERT_TRUE(writeAsViewer(L"written after the marker"));
+    pump();
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"written after the marker"}));
+}
+
+TEST_F(LookoutWindowTest, PausedCopyIsLostEvenAfterResume) {
+    frame().paused = true;
+    ASSERT_TRUE(copyAsOtherProgram(L"while paused"));
+    pump();
+    EXPECT_TRUE(store().history.empty());
+    frame().paused = false;
+    pump();
+    SendMessageW(backgroundWindow(), WM_CLIPBOARDUPDATE, 0, 0);  // a late repeat of that change
+    EXPECT_TRUE(store().history.empty());
+    ASSERT_TRUE(copyAsOtherProgram(L"after resume"));
+    pump();
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"after resume"}));
+}
+
+TEST_F(LookoutWindowTest, WritesStillRecordedWhilePaused) {
+    frame().paused = true;
+    ASSERT_TRUE(writeClipboardText(L"own while paused"));
+    const DWORD recorded = lookout().ownWriteSequence;
+    EXPECT_NE(recorded, 0u);
+    pump();
+    frame().paused = false;
+    SendMessageW(backgroundWindow(), WM_CLIPBOARDUPDATE, 0, 0);
+    EXPECT_TRUE(store().history.empty());
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "wfx/capture/background_window.h"
+
+#include "shared/win_handles.h"
+#include "wfx/capture/text_capture.h"
+#include "wfx/frame/frame_state.h"
+#include "wfx/frame/module.h"
+#include "wfx/store/entry_store.h"
+#include "wfx/store/index_files.h"
+
+#include <cstring>
+
+namespace {
+constexpr int clipboardOpenAttempts = 10;
+constexpr DWORD clipboardOpenWaitMs = 15;
+
+// A window of our class that belongs to this process already (a second
+// creation call, or a second copy of the plug-in's code in the process).
+bool ownProcessHasBackgroundWindow() {
+    const DWORD self = GetCurrentProcessId();
+    HWND candidate = nullptr;
+    while ((candidate = FindWindowExW(HWND_MESSAGE, candidate, backgroundWindowClass, nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(candidate, &owner);
+        if (owner == self) return true;
+    }
+    return false;
+}
+
+LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLIPBOARDUPDATE) {
+        runCaptureChain();
+        return 0;
+    }
+    const UINT marker = lookout().ownWriteMessage;
+    if (marker != 0 && message == marker) {
+        noteOwnWriteMarker(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The host's message loop calls this: nothing may escape into it.
+LRESULT CALLBACK backgroundWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return handleMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
+}
+}  // namespace
+
+LookoutState& lookout() {
+    static LookoutState state;
+    return state;
+}
+
+HWND backgroundWindow() {
+    return lookout().window;
+}
+
+void createBackgroundWindow() {
+    LookoutState& state = lookout();
+    state.lookoutStart = captureNow();
+    if (state.window) return;
+    if (ownProcessHasBackgroundWindow()) return;
+
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = backgroundWindowProc;
+    windowClass.hInstance = moduleHandle();
+    windowClass.lpszClassName = backgroundWindowClass;
+    if (!RegisterClassW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return;
+
+    state.window = CreateWindowExW(0, backgroundWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   moduleHandle(), nullptr);
+    if (!state.window) return;
+    AddClipboardFormatListener(state.window);
+    state.ownWriteMessage = RegisterWindowMessageW(ownWriteMessageName);
+}
+
+ClipboardOpenCalls& clipboardOpenCalls() {
+    static ClipboardOpenCalls calls;
+    return calls;
+}
+
+bool openClipboardWithRetry(HWND owner) {
+    const ClipboardOpenCalls& calls = clipboardOpenCalls();
+    for (int attempt = 0; attempt < clipboardOpenAttempts; ++attempt) {
+        if (calls.open(owner)) return true;
+        calls.wait(clipboardOpenWaitMs);
+    }
+    return false;
+}
+
+bool writeClipboardText(const std::wstring& text) {
+    LookoutState& state = lookout();
+    bool handedOver = false;
+    {
+        OpenClipboardScope clipboard(openClipboardWithRetry(state.window));
+        if (!clipboard.opened()) return false;
+        EmptyClipboard();
+        const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
+        if (!memory) return false;
+        {
+            class GlobalLock locked(memory.get());
+            if (!locked.data()) return false;
+            std::memcpy(locked.data(), text.c_str(), bytes);
+        }
+        handedOver = SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;
+        if (handedOver) memory.release();  // the system owns it now
+    }
+    if (handedOver) state.ownWriteSequence = GetClipboardSequenceNumber();
+    return handedOver;
+}
+
+NotificationVerdict takeNotification(LookoutState& state, DWORD sequence, bool paused) {
+    if (state.ownWriteSequence != 0 && sequence == state.ownWriteSequence) {
+        state.lastNotifiedSequence = sequence;
+        return NotificationVerdict::OwnWrite;
+    }
+    if (sequence != 0 && sequence == state.lastNotifiedSequence) return NotificationVerdict::AlreadySeen;
+    state.lastNotifiedSequence = sequence;
+    if (paused) return NotificationVerdict::Paused;
+    return NotificationVerdict::Capture;
+}
+
+void runCaptureChain() {
+    if (takeNotification(lookout(), GetClipboardSequenceNumber(), frame().paused) != NotificationVerdict::Capture)
+        return;
+    captureClipboardText();
+}
+
+MarkedRecord markEditedEntry(uint32_t id, uint32_t distance, FILETIME now) {
+    if (id == 0) return MarkedRecord::None;
+    EntryStore& s = store();
+    if (HistoryEntry* entry = findHistory(s, id)) {
+        entry->edited = true;
+        entry->dist = distance;
+        entry->editedTime = now;
+        return MarkedRecord::History;
+    }
+    if (StickyEntry* entry = findSticky(s, id)) {
+        entry->edited = true;
+        entry->dist = distance;
+        entry->editedTime = now;
+        return MarkedRecord::Pinned;
+    }
+    return MarkedRecord::None;
+}
+
+void noteOwnWriteMarker(uint32_t id, uint32_t distance) {
+    lookout().ownWriteSequence = GetClipboardSequenceNumber();
+    switch (markEditedEntry(id, distance, captureNow())) {
+    case MarkedRecord::History:
+        if (persistHistory()) saveHistoryIndex(store());
+        break;
+    case MarkedRecord::Pinned:
+        saveStickyIndex(store());
+        break;
+    case MarkedRecord::None:
+        break;
+    }
+}

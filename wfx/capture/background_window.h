@@ -1,0 +1,65 @@
+// Lookout's hidden window: the message-only window that hears clipboard
+// changes and own-write markers, the capture chain it runs, and the two
+// clipboard primitives every capture and write path uses.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <string>
+
+// Process-wide state of the window; main thread only.
+struct LookoutState {
+    HWND window = nullptr;           // the BackgroundWindow; never destroyed once made
+    UINT ownWriteMessage = 0;        // 0: registration failed, no marker is recognised
+    DWORD ownWriteSequence = 0;      // clipboard sequence of the last own write or marker; 0 = none
+    DWORD lastNotifiedSequence = 0;  // sequence of the last clipboard notification looked at; 0 = none
+    FILETIME lookoutStart{};         // when the window's creation was entered
+};
+LookoutState& lookout();
+
+constexpr wchar_t backgroundWindowClass[] = L"TC_Tindral_BackgroundWnd_v1";
+constexpr wchar_t ownWriteMessageName[] = L"Tindral_OwnClipboardWrite_v2";
+
+// The BackgroundWindow, or null before it was created (or when creation failed).
+HWND backgroundWindow();
+
+// Creates the window once per process, starts listening to the clipboard and
+// registers the marker message. Failures leave Lookout off, silently.
+void createBackgroundWindow();
+
+// The Win32 calls behind openClipboardWithRetry, replaceable by tests.
+struct ClipboardOpenCalls {
+    BOOL(WINAPI* open)(HWND owner) = OpenClipboard;
+    void(WINAPI* wait)(DWORD milliseconds) = Sleep;
+};
+ClipboardOpenCalls& clipboardOpenCalls();
+
+// Opens the clipboard for `owner`: up to 10 attempts, 15 ms after each failed
+// one (the tenth too). True when open; the caller must close it. False when
+// every attempt failed.
+bool openClipboardWithRetry(HWND owner);
+
+// Puts `text` on the clipboard as CF_UNICODETEXT as the plug-in's own write,
+// so that the change it causes is not captured. False when the clipboard
+// could not be opened or the data could not be handed over; the clipboard may
+// then be empty, and nothing is recorded.
+bool writeClipboardText(const std::wstring& text);
+
+enum class NotificationVerdict { OwnWrite, AlreadySeen, Paused, Capture };
+// What a clipboard notification carrying `sequence` leads to, remembering the
+// sequence as seen. A notification repeating the sequence of the previous one
+// (X hands the same change over twice) is not a new change. A sequence of 0
+// (no access to the numbers) is always treated as a new change.
+NotificationVerdict takeNotification(LookoutState& state, DWORD sequence, bool paused);
+
+// The capture chain of one clipboard notification.
+void runCaptureChain();
+
+enum class MarkedRecord { None, History, Pinned };
+// Marks the history entry (searched first) or pinned entry with the
+// identifier as edited with the distance at `now`. Returns which kind was
+// marked; None for identifier 0 or an unknown identifier.
+MarkedRecord markEditedEntry(uint32_t id, uint32_t distance, FILETIME now);
+
+// The own-write marker: records the current clipboard sequence as own, marks
+// the entry and saves its index (the history index only while persisted).
+void noteOwnWriteMarker(uint32_t id, uint32_t distance);

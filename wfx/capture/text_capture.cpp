@@ -1,0 +1,201 @@
+#include "wfx/capture/text_capture.h"
+
+#include "shared/language.h"
+#include "shared/win_handles.h"
+#include "wfx/capture/background_window.h"
+#include "wfx/capture/source.h"
+#include "wfx/frame/plugin_settings.h"
+#include "wfx/store/entry_store.h"
+#include "wfx/store/index_files.h"
+#include "wfx/store/storage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr int minEntries = 1;
+constexpr int maxEntriesCeiling = 1000;
+
+constexpr unsigned long long ticksPerSecond = 10000000ULL;
+constexpr unsigned long long ticksPerMinute = 60 * ticksPerSecond;
+constexpr unsigned long long ticksPerHour = 60 * ticksPerMinute;
+constexpr unsigned long long ticksPerDay = 24 * ticksPerHour;
+constexpr unsigned long long ticksPerWeek = 7 * ticksPerDay;
+
+FILETIME systemNow() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return now;
+}
+
+CaptureClock& installedClock() {
+    static CaptureClock clock = nullptr;
+    return clock;
+}
+
+uint32_t& captureCounter() {
+    static uint32_t count = 0;
+    return count;
+}
+
+unsigned long long ticksOf(FILETIME time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+}  // namespace
+
+FILETIME captureNow() {
+    CaptureClock clock = installedClock();
+    return clock ? clock() : systemNow();
+}
+
+void setCaptureClockForTesting(CaptureClock clock) {
+    installedClock() = clock;
+}
+
+size_t clampMaxEntries(int value) {
+    return static_cast<size_t>(std::clamp(value, minEntries, maxEntriesCeiling));
+}
+
+HistoryLimits historyLimits() {
+    HistoryLimits limits;
+    limits.maxChars = getInt(L"history", L"max_chars", 1000000);
+    limits.dedupConsecutive = getInt(L"history", L"dedup_consecutive", 1) != 0;
+    limits.maxEntries = clampMaxEntries(getInt(L"history", L"max_entries", 100));
+    return limits;
+}
+
+bool exceedsMaxChars(size_t length, int maxChars) {
+    return maxChars > 0 && length > static_cast<size_t>(maxChars);
+}
+
+CaptureVerdict judgeCapture(const std::vector<HistoryEntry>& history, const std::wstring& text,
+                            const HistoryLimits& limits) {
+    if (text.empty()) return CaptureVerdict::Empty;
+    if (exceedsMaxChars(text.size(), limits.maxChars)) return CaptureVerdict::TooLong;
+    if (limits.dedupConsecutive && !history.empty() && history.front().text == text)
+        return CaptureVerdict::RepeatsNewest;
+    return CaptureVerdict::Capture;
+}
+
+HistoryEntry makeHistoryEntry(std::wstring text, const std::wstring& source, const std::wstring& sourcePath,
+                              bool pathResolved, uint32_t resolvedFormat, uint32_t id, FILETIME time) {
+    HistoryEntry entry;
+    entry.chars = textChars(text);
+    entry.lines = textLines(text);
+    entry.text = std::move(text);
+    entry.source = source;
+    entry.sourcePath = sourcePath;
+    entry.id = id;
+    entry.pathResolved = pathResolved;
+    entry.resolvedFormat = resolvedFormat;
+    entry.time = time;
+    return entry;
+}
+
+std::vector<uint32_t> insertNewest(std::vector<HistoryEntry>& history, HistoryEntry entry, size_t cap) {
+    cap = std::max<size_t>(cap, 1);
+    history.insert(history.begin(), std::move(entry));
+    std::vector<uint32_t> evicted;
+    if (history.size() <= cap) return evicted;
+    evicted.reserve(history.size() - cap);
+    for (size_t i = cap; i < history.size(); ++i) evicted.push_back(history[i].id);
+    history.erase(history.begin() + static_cast<std::ptrdiff_t>(cap), history.end());
+    return evicted;
+}
+
+void addHistoryEntry(std::wstring text, const std::wstring& source, const std::wstring& sourcePath,
+                     bool pathResolved, uint32_t resolvedFormat) {
+    EntryStore& s = store();
+    const HistoryLimits limits = historyLimits();
+    if (judgeCapture(s.history, text, limits) != CaptureVerdict::Capture) return;
+
+    const uint32_t id = allocateId(s);
+    HistoryEntry entry =
+        makeHistoryEntry(std::move(text), source, sourcePath, pathResolved, resolvedFormat, id, captureNow());
+    ++captureCounter();
+    const std::vector<uint32_t> evicted = insertNewest(s.history, std::move(entry), limits.maxEntries);
+
+    if (persistHistory()) {
+        writeTextFile(historyTextPath(id), s.history.front().text);
+        for (uint32_t gone : evicted) deleteHistoryFile(gone);
+        saveHistoryIndex(s);
+    }
+}
+
+uint32_t lookoutCaptureCount() {
+    return captureCounter();
+}
+
+size_t textLengthOfClipboardBlock(const void* data, size_t byteSize) {
+    if (!data) return 0;
+    const size_t units = byteSize / sizeof(wchar_t);
+    const auto* chars = static_cast<const wchar_t*>(data);
+    const wchar_t* end = std::find(chars, chars + units, L'\0');
+    return static_cast<size_t>(end - chars);
+}
+
+std::wstring textOfClipboardBlock(const void* data, size_t byteSize) {
+    const size_t length = textLengthOfClipboardBlock(data, byteSize);
+    if (length == 0) return L"";
+    return std::wstring(static_cast<const wchar_t*>(data), length);
+}
+
+bool clipboardMarkedExcluded() {
+    static const UINT excludeFormat = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
+    return excludeFormat != 0 && IsClipboardFormatAvailable(excludeFormat);
+}
+
+namespace {
+// The clipboard's Unicode text, or nothing when it cannot be read. A text
+// over the length limit is not copied at all: the decision chain would drop
+// it anyway, and it may be huge.
+bool readClipboardText(std::wstring& text) {
+    OpenClipboardScope clipboard(openClipboardWithRetry(backgroundWindow()));
+    if (!clipboard.opened()) return false;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (!data) return false;
+    class GlobalLock locked(data);
+    const size_t length = textLengthOfClipboardBlock(locked.data(), locked.size());
+    if (exceedsMaxChars(length, getInt(L"history", L"max_chars", 1000000))) return false;
+    text.assign(static_cast<const wchar_t*>(locked.data()), length);
+    return true;
+}
+}  // namespace
+
+void captureClipboardText() {
+    if (getInt(L"Settings", L"RespectClipboardExclude", 1) != 0 && clipboardMarkedExcluded()) return;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return;  // copied file lists are not captured yet
+    std::wstring text;
+    if (!readClipboardText(text)) return;
+    const std::wstring sourcePath = clipboardOwnerPath();
+    const std::wstring source = clipboardOwnerName();
+    addHistoryEntry(std::move(text), source, sourcePath, false, 0);
+}
+
+std::wstring ageTextAt(FILETIME time, FILETIME now) {
+    const unsigned long long then = ticksOf(time);
+    const unsigned long long current = ticksOf(now);
+    if (then > current || current - then < ticksPerMinute) return translate(L"AgeJustNow", L"just now");
+    const unsigned long long d = current - then;
+    if (d < ticksPerHour) return fillNumber(translate(L"AgeMinutes", L"{n} min ago"), L"{n}", d / ticksPerMinute);
+    if (d < ticksPerDay) return fillNumber(translate(L"AgeHours", L"{n} h ago"), L"{n}", d / ticksPerHour);
+    if (d < ticksPerWeek) return fillNumber(translate(L"AgeDays", L"{n} days ago"), L"{n}", d / ticksPerDay);
+    return fillNumber(translate(L"AgeWeeks", L"{n} weeks ago"), L"{n}", d / ticksPerWeek);
+}
+
+std::wstring ageText(FILETIME time) {
+    return ageTextAt(time, captureNow());
+}
+
+std::wstring durationTextAt(FILETIME start, FILETIME now) {
+    const unsigned long long from = ticksOf(start);
+    const unsigned long long to = ticksOf(now);
+    const unsigned long long seconds = (from == 0 || from > to) ? 0 : (to - from) / ticksPerSecond;
+    std::wstring text = translate(L"DurationHoursMinutes", L"{h} h {m} min");
+    text = fillNumber(text, L"{h}", seconds / 3600);
+    return fillNumber(text, L"{m}", (seconds % 3600) / 60);
+}
+
+std::wstring lookoutDurationText() {
+    return durationTextAt(lookout().lookoutStart, captureNow());
+}
