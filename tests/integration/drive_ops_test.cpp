@@ -119,11 +119,21 @@ bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// Lookout stays off where a test needs no capture: clipboard changes made by
+// other programs meanwhile cannot add entries to the history it checks.
+const char* const quietSettings = "[Settings]\r\nStartPaused=1\r\n";
+
+size_t countStartingWith(const Lines& names, const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& name : names) n += name.rfind(prefix, 0) == 0;
+    return n;
+}
+
 const char* const deleteQuestion =
     "9\tTindral\tDelete from the otherwise immutable history? Deleted entries cannot be restored.\t";
 
 TEST(DriveOps, AMultiFileDeleteAsksOnceAndItsAnswerHoldsForTheWholeBatch) {
-    PluginFolder folder;
+    PluginFolder folder(quietSettings);
     PreparedStore prepared;
     prepared.addHistory(folder, 3, L"Gamma");
     prepared.addHistory(folder, 2, L"Beta");
@@ -179,7 +189,7 @@ TEST(DriveOps, AMultiFileDeleteAsksOnceAndItsAnswerHoldsForTheWholeBatch) {
 }
 
 TEST(DriveOps, ClearingTheHistoryAsksThenTellsAndKeepsEverythingElse) {
-    PluginFolder folder;
+    PluginFolder folder(quietSettings);
     PreparedStore prepared;
     prepared.addHistory(folder, 2, L"C:\\file.txt", true);
     prepared.addHistory(folder, 1, L"Alpha");
@@ -231,7 +241,7 @@ TEST(DriveOps, ClearingTheHistoryAsksThenTellsAndKeepsEverythingElse) {
 }
 
 TEST(DriveOps, HistoryEntriesArePinnedByCopyAndByMoveAndPinnedEntriesRefiled) {
-    PluginFolder folder;
+    PluginFolder folder(quietSettings);
     PreparedStore prepared;
     prepared.addHistory(folder, 12, L"Hello");
     prepared.write(folder);
@@ -276,7 +286,7 @@ TEST(DriveOps, HistoryEntriesArePinnedByCopyAndByMoveAndPinnedEntriesRefiled) {
 }
 
 TEST(DriveOps, TextBlocksAreRenamedFinishedReopenedAndFedWithFragments) {
-    PluginFolder folder;
+    PluginFolder folder(quietSettings);
     PreparedStore prepared;
     prepared.addHistory(folder, 12, L"Hello");
     prepared.addBlock(folder, 5, "Intro", L"Dear all,", true);
@@ -329,7 +339,7 @@ TEST(DriveOps, TextBlocksAreRenamedFinishedReopenedAndFedWithFragments) {
 }
 
 TEST(DriveOps, CategoryFoldersAreMadeAndRemovedOnlyWhenEmpty) {
-    PluginFolder folder;
+    PluginFolder folder(quietSettings);
     PreparedStore prepared;
     prepared.addPinned(folder, 30, L"Note", "Work");
     prepared.addScreenshot(folder, 7);
@@ -414,12 +424,12 @@ TEST(DriveOps, ActionRowsPauseLookoutAndOpeningPutsTheTextBackUncaptured) {
     EXPECT_EQ(act.out(reread), (Lines{"540", "count 1"}));
     ASSERT_FALSE(act.names(menu).empty());
     EXPECT_EQ(act.names(menu).front(), "! Resume Lookout");
-    EXPECT_EQ(act.names(paused), (Lines{"! menu", "Hello_12.scrap"})) << "nothing is captured while paused";
+    EXPECT_EQ(countStartingWith(act.names(paused), "while paused_"), 0u) << "nothing is captured while paused";
     EXPECT_EQ(act.first(resume), "result 0");
-    EXPECT_EQ(act.names(captured), (Lines{"! menu", "captured_13.scrap", "Hello_12.scrap"}));
+    EXPECT_EQ(countStartingWith(act.names(captured), "captured_"), 1u) << act.output();
     EXPECT_EQ(act.first(open), "result 0");
     EXPECT_EQ(act.first(clipboard), "text Hello");
-    EXPECT_EQ(act.names(notCaptured), act.names(captured)) << "the plug-in's own write is not captured";
+    EXPECT_EQ(countStartingWith(act.names(notCaptured), "Hello_"), 1u) << "the plug-in's own write is not captured";
     EXPECT_EQ(act.first(screenshot), "result -1");
     EXPECT_EQ(act.first(overview), "result 0") << "the screenshots row opens the overview like the others";
     EXPECT_EQ(act.first(category), "result 1");
@@ -430,7 +440,7 @@ TEST(DriveOps, ActionRowsPauseLookoutAndOpeningPutsTheTextBackUncaptured) {
     restarted.run(folder);
     ASSERT_FALSE(restarted.names(menuAfter).empty()) << restarted.output();
     EXPECT_EQ(restarted.names(menuAfter).front(), "! Pause Lookout") << "the pause is not stored";
-    EXPECT_FALSE(folder.exists(L"Tindral.ini"));
+    EXPECT_FALSE(folder.exists(L"Tindral.ini")) << "nothing is written to the settings";
 }
 
 }  // namespace
