@@ -3,6 +3,7 @@
 #include "shared/text_files.h"
 #include "unit/drive_store_fixture.h"
 #include "wfx/frame/move_rename.h"
+#include "wfx/frame/virtual_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -66,13 +67,14 @@ TEST_F(MoveRenameTest, ThePinnedRootFilesUnderTheDefaultCategory) {
     }
 }
 
-TEST_F(MoveRenameTest, ABlankDefaultCategoryRefusesPinningIntoThePinnedRoot) {
-    // An entry without a category could be neither opened nor deleted again.
+TEST_F(MoveRenameTest, ABlankDefaultCategoryPinsIntoThePinnedRootWhereTheEntryStaysReachable) {
     writeSettings(L"[sticky]\r\ndefault_category=   \r\n");
     addHistory(3, L"text");
-    EXPECT_EQ(ren(L"\\text_3.scrap", L"\\! StickyScraps\\text_3.scrap", false), FS_FILE_NOTSUPPORTED);
-    EXPECT_TRUE(s.sticky.empty());
-    EXPECT_TRUE(s.categories.empty());
+    ASSERT_EQ(ren(L"\\text_3.scrap", L"\\! StickyScraps\\text_3.scrap", false), FS_FILE_OK);
+    ASSERT_EQ(s.sticky.size(), 1u);
+    EXPECT_EQ(s.sticky[0].category, L"");
+    const std::wstring listed = L"\\! StickyScraps\\text_" + std::to_wstring(s.sticky[0].id) + L".scrap";
+    EXPECT_EQ(resolveEntry(s, listed).sticky, &s.sticky[0]) << "listed in the pinned root, so it must resolve there";
 }
 
 TEST_F(MoveRenameTest, APinnedEntryMovesWithItsIdentifierAndCopiesUnderANewOne) {

@@ -76,9 +76,6 @@ int moveIntoTextBlocks(EntryStore& s, uint32_t sourceId, const std::wstring& blo
 }
 
 int moveIntoCategory(EntryStore& s, uint32_t sourceId, const std::wstring& category, bool move, FILETIME now) {
-    // A pinned entry without a category would be listed in the pinned root,
-    // where no file operation can reach it again: refuse to make one.
-    if (category.empty()) return FS_FILE_NOTSUPPORTED;
     if (ScreenshotEntry* shot = findUnpinnedScreenshot(s, sourceId)) {
         shot->category = category;
         saveScreenshotIndex(s);
@@ -111,7 +108,7 @@ int renameOrMove(EntryStore& s, const std::wstring& oldName, const std::wstring&
                                   target.kind == FolderKind::DraftsFolder);
     case FolderKind::PinnedRoot: {
         std::wstring category = defaultCategory();
-        if (!category.empty()) ensureCategory(s, category);
+        ensureCategory(s, category);
         return moveIntoCategory(s, sourceId, category, move, now);
     }
     case FolderKind::PinnedCategory:
