@@ -1,6 +1,7 @@
 #include "wfx/capture/background_window.h"
 
 #include "shared/win_handles.h"
+#include "wfx/capture/image_capture.h"
 #include "wfx/capture/text_capture.h"
 #include "wfx/frame/frame_state.h"
 #include "wfx/frame/module.h"
@@ -127,6 +128,7 @@ NotificationVerdict takeNotification(LookoutState& state, DWORD sequence, bool p
 void runCaptureChain() {
     if (takeNotification(lookout(), GetClipboardSequenceNumber(), frame().paused) != NotificationVerdict::Capture)
         return;
+    if (captureImage()) return;
     captureClipboardText();
 }
 

@@ -3,6 +3,7 @@
 #include "shared/language.h"
 #include "shared/win_handles.h"
 #include "wfx/capture/background_window.h"
+#include "wfx/capture/path_capture.h"
 #include "wfx/capture/source.h"
 #include "wfx/frame/plugin_settings.h"
 #include "wfx/store/entry_store.h"
@@ -164,7 +165,10 @@ bool readClipboardText(std::wstring& text) {
 
 void captureClipboardText() {
     if (getInt(L"Settings", L"RespectClipboardExclude", 1) != 0 && clipboardMarkedExcluded()) return;
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return;  // copied file lists are not captured yet
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+        if (IsClipboardFormatAvailable(CF_HDROP) && getInt(L"path_resolve", L"Enabled", 0) != 0) captureFileList();
+        return;
+    }
     std::wstring text;
     if (!readClipboardText(text)) return;
     const std::wstring sourcePath = clipboardOwnerPath();

@@ -72,8 +72,9 @@ size_t textLengthOfClipboardBlock(const void* data, size_t byteSize);
 bool clipboardMarkedExcluded();
 
 // Reads the clipboard's Unicode text and hands it to addHistoryEntry with the
-// clipboard owner as its source. Does nothing when the clipboard is marked
-// excluded (and that is honoured), holds no text, or cannot be opened.
+// clipboard owner as its source; without text, a copied file list goes to the
+// file-list capture when path capture is on. Does nothing when the clipboard
+// is marked excluded (and that is honoured), holds neither, or cannot be opened.
 void captureClipboardText();
 
 // The age of `time` at `now`: "just now", minutes, hours, days or weeks, from

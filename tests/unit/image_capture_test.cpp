@@ -1,0 +1,436 @@
+// The image capture over the store: limits by count and size, the duplicate
+// rules with the 20-second window on an injected clock, exclusion by source,
+// the files and index written, and DIBs read from the real clipboard.
+#include "wfx/capture/image_capture.h"
+
+#include "clipboard_blocks.h"
+#include "plugin_folder_fixture.h"
+#include "support/temp_folder.h"
+#include "shared/win_handles.h"
+#include "wfx/capture/bmp_image.h"
+#include "wfx/capture/recent_images.h"
+#include "wfx/capture/text_capture.h"
+#include "wfx/store/index_files.h"
+#include "wfx/store/storage.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Ids = std::vector<uint32_t>;
+
+ScreenshotEntry shotOf(uint32_t id, uint32_t size, const wchar_t* category = L"") {
+    ScreenshotEntry s;
+    s.id = id;
+    s.size = size;
+    s.category = category;
+    return s;
+}
+
+Ids idsOf(const std::vector<ScreenshotEntry>& shots) {
+    Ids ids;
+    for (const ScreenshotEntry& s : shots) ids.push_back(s.id);
+    return ids;
+}
+
+constexpr uint64_t MiB = 1ull << 20;
+
+// ------------------------------------------------------------------ limits
+
+TEST(ApplyScreenshotLimits, CountSizePinnedAndNewest) {
+    struct Case {
+        const char* name;
+        std::vector<ScreenshotEntry> shots;  // newest first
+        ScreenshotLimits limits;
+        Ids removed;
+        Ids kept;
+    };
+    const Case cases[] = {
+        {"within the limits", {shotOf(4, 10), shotOf(3, 10)}, {2, MiB}, {}, {4, 3}},
+        {"count: the two oldest go",
+         {shotOf(4, 10), shotOf(3, 10), shotOf(2, 10), shotOf(1, 10)},
+         {2, MiB},
+         {1, 2},
+         {4, 3}},
+        {"pinned ones neither count nor go",
+         {shotOf(5, 10), shotOf(4, 10, L"Work"), shotOf(3, 10), shotOf(2, 10, L"Home"), shotOf(1, 10)},
+         {2, MiB},
+         {1},
+         {5, 4, 3, 2}},
+        {"size: a big newest one clears out all older ones",
+         {shotOf(3, 3 * MiB), shotOf(2, 100), shotOf(1, 100)},
+         {50, MiB},
+         {1, 2},
+         {3}},
+        {"size: oldest go until the sum fits",
+         {shotOf(4, 400000), shotOf(3, 400000), shotOf(2, 400000), shotOf(1, 400000)},
+         {50, MiB},
+         {1, 2},
+         {4, 3}},
+        {"the newest stays even when it is alone over the limit", {shotOf(1, 5 * MiB)}, {1, MiB}, {}, {1}},
+        {"a pinned newest does not protect the unpinned one behind it",
+         {shotOf(3, 10, L"Work"), shotOf(2, 10), shotOf(1, 10)},
+         {1, MiB},
+         {1},
+         {3, 2}},
+        {"only pinned ones behind the newest", {shotOf(3, 3 * MiB), shotOf(2, 3 * MiB, L"A")}, {1, MiB}, {}, {3, 2}},
+        {"empty collection", {}, {1, 1}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScreenshotEntry> shots = c.shots;
+        EXPECT_EQ(applyScreenshotLimits(shots, c.limits), c.removed) << c.name;
+        EXPECT_EQ(idsOf(shots), c.kept) << c.name;
+    }
+}
+
+// -------------------------------------------------------------- the source
+
+int ownerAnswersLeft = 0;  // calls answered empty before the name comes
+int ownerCalls = 0;
+int waits = 0;
+std::wstring slowOwnerName() {
+    ++ownerCalls;
+    return ownerAnswersLeft-- > 0 ? L"" : L"grab.exe";
+}
+std::wstring noOwnerName() {
+    ++ownerCalls;
+    return L"";
+}
+std::wstring ownerPathOfGrab() { return L"C:\\Tools\\grab.exe"; }
+void WINAPI countWait(DWORD ms) {
+    EXPECT_EQ(ms, 15u);
+    ++waits;
+}
+
+TEST(ImageSourceName, AsksUpToEightTimesWhileEmpty) {
+    struct Case {
+        std::wstring (*ownerName)();
+        int emptyAnswers;
+        const wchar_t* source;
+        int calls, waits;
+    };
+    const Case cases[] = {
+        {slowOwnerName, 0, L"grab.exe", 1, 0},
+        {slowOwnerName, 3, L"grab.exe", 4, 3},
+        {slowOwnerName, 7, L"grab.exe", 8, 7},
+        {slowOwnerName, 8, L"", 8, 7},
+        {noOwnerName, 0, L"", 8, 7},
+    };
+    for (const Case& c : cases) {
+        ownerAnswersLeft = c.emptyAnswers;
+        ownerCalls = waits = 0;
+        EXPECT_EQ(imageSourceName({c.ownerName, ownerPathOfGrab, countWait}), c.source) << c.emptyAnswers;
+        EXPECT_EQ(ownerCalls, c.calls) << c.emptyAnswers;
+        EXPECT_EQ(waits, c.waits) << c.emptyAnswers;
+    }
+}
+
+// ------------------------------------------------- capture over the store
+
+// A 24-bit bottom-up BMP file image of w x h pixels, all bytes from `seed`.
+std::vector<uint8_t> bmpImage(int32_t width, int32_t height, uint8_t seed) {
+    const uint32_t row = ((static_cast<uint32_t>(width) * 24 + 31) / 32) * 4;
+    const uint32_t pixels = row * static_cast<uint32_t>(height);
+    const uint32_t fileSize = 54 + pixels;
+    std::vector<uint8_t> image(fileSize, 0);
+    auto put = [&](size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i) image[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    image[0] = 'B';
+    image[1] = 'M';
+    put(2, fileSize);
+    put(10, 54);
+    put(14, 40);
+    put(18, static_cast<uint32_t>(width));
+    put(22, static_cast<uint32_t>(height));
+    image[26] = 1;
+    image[28] = 24;
+    for (size_t i = 54; i < image.size(); ++i) image[i] = static_cast<uint8_t>(seed + i);
+    return image;
+}
+
+std::vector<uint8_t> dibOf(const std::vector<uint8_t>& image) {
+    return std::vector<uint8_t>(image.begin() + 14, image.end());
+}
+
+constexpr uint64_t startMs = 13'350'000'000'000ull;  // some day in 2024, in ms since 1601
+uint64_t nowMs = startMs;
+uint64_t testClockMs() { return nowMs; }
+FILETIME testClockFileTime() {
+    const uint64_t ticks = nowMs * 10000;
+    FILETIME t;
+    t.dwLowDateTime = static_cast<DWORD>(ticks);
+    t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return t;
+}
+uint64_t ticksOf(FILETIME t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+std::wstring grabName() { return L"grab.exe"; }
+std::wstring emptyName() { return L""; }
+void WINAPI noWait(DWORD) {}
+
+class ImageCaptureTest : public PluginFolderFixture {
+protected:
+    void SetUp() override {
+        PluginFolderFixture::SetUp();
+        store() = EntryStore{};
+        recentImageWrites().clear();
+        nowMs = startMs;
+        setImageWriteClockForTesting(testClockMs);
+        setCaptureClockForTesting(testClockFileTime);
+        saved_ = imageCaptureCalls();
+        imageCaptureCalls() = {grabName, ownerPathOfGrab, noWait};
+    }
+    void TearDown() override {
+        imageCaptureCalls() = saved_;
+        setCaptureClockForTesting(nullptr);
+        setImageWriteClockForTesting(nullptr);
+        recentImageWrites().clear();
+        store() = EntryStore{};
+        PluginFolderFixture::TearDown();
+    }
+    Ids shotIds() const { return idsOf(store().screenshots); }
+    Ids indexIds() const {
+        Ids ids;
+        for (const ScreenshotObject& o : loadScreenshotIndex()) ids.push_back(o.id);
+        return ids;
+    }
+    std::string fileBytes(uint32_t id) const { return readFileBytes(screenshotPath(id)).value_or("<missing>"); }
+    static std::string asString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+    void advanceSeconds(uint64_t seconds) { nowMs += seconds * 1000; }
+
+private:
+    ImageCaptureCalls saved_{};
+};
+
+TEST_F(ImageCaptureTest, StoresTheFileTheEntryAndTheIndex) {
+    const std::vector<uint8_t> image = bmpImage(3, 2, 1);
+    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
+
+    ASSERT_EQ(shotIds(), Ids{1});
+    const ScreenshotEntry& shot = store().screenshots.front();
+    EXPECT_EQ(shot.source, L"grab.exe");
+    EXPECT_EQ(shot.sourcePath, L"C:\\Tools\\grab.exe");
+    EXPECT_EQ(shot.size, image.size());
+    EXPECT_EQ(shot.contentHash, contentHashOf(image.data(), image.size()));
+    EXPECT_EQ(ticksOf(shot.time), startMs * 10000);
+    EXPECT_TRUE(shot.category.empty());
+    EXPECT_EQ(fileBytes(1), asString(image));
+    EXPECT_FALSE(pathExists(screenshotPath(1) + L".tmp"));
+
+    const auto objects = loadScreenshotIndex();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].id, 1u);
+    EXPECT_EQ(objects[0].size, image.size());
+    EXPECT_EQ(objects[0].source, L"grab.exe");
+    EXPECT_EQ(objects[0].sourcePath, L"C:\\Tools\\grab.exe");
+
+    ASSERT_EQ(recentImageWrites().size(), 1u);
+    EXPECT_EQ(recentImageWrites().back().checksum, crc32Of(image.data(), image.size()));
+    EXPECT_EQ(recentImageWrites().back().timeMs, startMs);
+}
+
+TEST_F(ImageCaptureTest, TheSamePictureTwiceIsStoredOnce) {
+    const std::vector<uint8_t> image = bmpImage(4, 4, 7);
+    ASSERT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
+    advanceSeconds(60);  // long past the 20 seconds: the content rule alone decides
+    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::RepeatsNewest);
+    EXPECT_EQ(shotIds(), Ids{1});
+    EXPECT_EQ(store().nextId, 2u);
+    EXPECT_EQ(indexIds(), Ids{1});
+}
+
+TEST_F(ImageCaptureTest, OnlyTheNewestIsComparedAndRecentWritesBlockFor20Seconds) {
+    const std::vector<uint8_t> a = bmpImage(4, 4, 1);
+    const std::vector<uint8_t> b = bmpImage(4, 4, 2);
+    ASSERT_EQ(takeClipboardImage(a), ImageCaptureResult::Stored);
+    advanceSeconds(5);
+    ASSERT_EQ(takeClipboardImage(b), ImageCaptureResult::Stored);
+    advanceSeconds(10);  // 15 s after the first A
+    EXPECT_EQ(takeClipboardImage(a), ImageCaptureResult::Declined);
+    EXPECT_EQ(shotIds(), (Ids{2, 1}));
+    advanceSeconds(10);  // 25 s after the first A
+    EXPECT_EQ(takeClipboardImage(a), ImageCaptureResult::Stored);
+    EXPECT_EQ(shotIds(), (Ids{3, 2, 1}));
+    EXPECT_EQ(fileBytes(3), asString(a));
+}
+
+TEST_F(ImageCaptureTest, WithoutTheContentRuleTheWindowStillHoldsARepeatBack) {
+    writeSettings(L"[image_capture]\ndedup_consecutive=0\n");
+    const std::vector<uint8_t> image = bmpImage(2, 2, 3);
+    ASSERT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
+    advanceSeconds(19);
+    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Declined);
+    nowMs += 999;  // 19.999 s
+    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Declined);
+    nowMs += 1;  // 20 s
+    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
+    EXPECT_EQ(shotIds(), (Ids{2, 1}));
+    EXPECT_EQ(fileBytes(2), fileBytes(1));
+}
+
+TEST_F(ImageCaptureTest, APictureCopiedOutMomentsAgoIsNotStored) {
+    const std::vector<uint8_t> older = bmpImage(5, 1, 9);
+    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 1)), ImageCaptureResult::Stored);
+    rememberImageWrite(crc32Of(older.data(), older.size()));  // as copying a screenshot out does
+    advanceSeconds(5);
+    EXPECT_EQ(takeClipboardImage(older), ImageCaptureResult::Declined);
+    advanceSeconds(25);
+    EXPECT_EQ(takeClipboardImage(older), ImageCaptureResult::Stored);
+    EXPECT_EQ(shotIds(), (Ids{2, 1}));
+}
+
+TEST_F(ImageCaptureTest, ExcludedSourceAndUnknownSource) {
+    writeSettings(L"[image_capture]\nExclude=mspaint.exe, C:\\Other\\GRAB.EXE\n");
+    const std::vector<uint8_t> image = bmpImage(2, 2, 4);
+    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Declined);
+    EXPECT_TRUE(store().screenshots.empty());
+    EXPECT_TRUE(recentImageWrites().empty());
+    EXPECT_EQ(store().nextId, 1u);
+
+    // When the owner cannot be found the list is not consulted.
+    imageCaptureCalls() = {emptyName, emptyName, noWait};
+    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
+    ASSERT_EQ(shotIds(), Ids{1});
+    EXPECT_TRUE(store().screenshots.front().source.empty());
+    EXPECT_TRUE(store().screenshots.front().sourcePath.empty());
+}
+
+TEST_F(ImageCaptureTest, ANewestLoadedFromDiskIsHashedFromItsFile) {
+    const std::vector<uint8_t> image = bmpImage(3, 3, 5);
+    ASSERT_TRUE(writeFileAtomic(screenshotPath(7), image.data(), image.size()));
+    store().screenshots.push_back(shotOf(7, static_cast<uint32_t>(image.size())));
+    store().nextId = 8;
+    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::RepeatsNewest);
+    EXPECT_EQ(store().screenshots.front().contentHash, contentHashOf(image.data(), image.size()));
+
+    // A newest one whose file is gone cannot be compared: the picture is stored.
+    store().screenshots.front().contentHash = 0;
+    DeleteFileW(screenshotPath(7).c_str());
+    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
+    EXPECT_EQ(shotIds(), (Ids{8, 7}));
+    EXPECT_EQ(store().screenshots[1].contentHash, 0u);  // tried again next time
+}
+
+TEST_F(ImageCaptureTest, ContentHashOfAStoredFile) {
+    const std::vector<uint8_t> image = bmpImage(600, 600, 5);  // more than one read chunk
+    ASSERT_TRUE(writeFileAtomic(screenshotPath(3), image.data(), image.size()));
+    ScreenshotEntry shot = shotOf(3, static_cast<uint32_t>(image.size()));
+    EXPECT_EQ(screenshotContentHash(shot), contentHashOf(image.data(), image.size()));
+
+    ScreenshotEntry longer = shotOf(3, static_cast<uint32_t>(image.size() + 1));  // the file is shorter
+    EXPECT_EQ(screenshotContentHash(longer), 0u);
+    ScreenshotEntry known = shotOf(3, 1);
+    known.contentHash = 42;
+    EXPECT_EQ(screenshotContentHash(known), 42u);
+}
+
+TEST_F(ImageCaptureTest, LimitsRemoveOldUnpinnedShotsAndTheirFiles) {
+    writeSettings(L"[image_capture]\nmax_screenshots=2\n");
+    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 1)), ImageCaptureResult::Stored);
+    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 2)), ImageCaptureResult::Stored);
+    store().screenshots.back().category = L"Work";  // pin the first one
+    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 3)), ImageCaptureResult::Stored);
+    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 4)), ImageCaptureResult::Stored);
+    EXPECT_EQ(shotIds(), (Ids{4, 3, 1}));
+    EXPECT_EQ(indexIds(), (Ids{4, 3, 1}));
+    EXPECT_FALSE(pathExists(screenshotPath(2)));
+    EXPECT_TRUE(pathExists(screenshotPath(1)));
+    EXPECT_TRUE(pathExists(screenshotPath(3)));
+
+    writeSettings(L"[image_capture]\nmax_total_size_mb=1\n");
+    const std::vector<uint8_t> big = bmpImage(1024, 1024, 6);  // 3 MiB
+    ASSERT_EQ(takeClipboardImage(big), ImageCaptureResult::Stored);
+    EXPECT_EQ(shotIds(), (Ids{5, 1}));
+    EXPECT_FALSE(pathExists(screenshotPath(3)));
+    EXPECT_FALSE(pathExists(screenshotPath(4)));
+    EXPECT_EQ(fileBytes(5), asString(big));
+}
+
+TEST_F(ImageCaptureTest, LimitSettingsCountZeroAndBelowAsOne) {
+    EXPECT_EQ(screenshotLimits().maxCount, 50u);
+    EXPECT_EQ(screenshotLimits().maxBytes, 200 * MiB);
+    writeSettings(L"[image_capture]\nmax_screenshots=0\nmax_total_size_mb=-3\n");
+    EXPECT_EQ(screenshotLimits().maxCount, 1u);
+    EXPECT_EQ(screenshotLimits().maxBytes, MiB);
+}
+
+TEST_F(ImageCaptureTest, AFileThatCannotBeWrittenStoresNothing) {
+    // A file where the screenshots folder should be: no image file can be made.
+    ASSERT_TRUE(writeFileBytes(folder() + L"screenshots", "in the way"));
+    EXPECT_EQ(takeClipboardImage(bmpImage(2, 2, 1)), ImageCaptureResult::Declined);
+    EXPECT_TRUE(store().screenshots.empty());
+    EXPECT_EQ(store().nextId, 2u);  // the identifier stays used
+    EXPECT_TRUE(recentImageWrites().empty());
+    EXPECT_FALSE(pathExists(folder() + L"Tindral_screenshots.json"));
+}
+
+// --------------------------------------------------- the real clipboard
+
+class ClipboardImageTest : public ImageCaptureTest {
+protected:
+    void SetUp() override {
+        ImageCaptureTest::SetUp();
+        owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        writeSettings(L"[image_capture]\nFishImage=1\n");
+    }
+    void TearDown() override {
+        DestroyWindow(owner_);
+        ImageCaptureTest::TearDown();
+    }
+    bool put(UINT format, const std::vector<uint8_t>& bytes) {
+        return putClipboardBlock(owner_, format, bytes.data(), bytes.size());
+    }
+
+private:
+    HWND owner_ = nullptr;
+};
+
+TEST_F(ClipboardImageTest, ADibBecomesAScreenshotFileByteForByte) {
+    const std::vector<uint8_t> image = bmpImage(5, 3, 11);
+    ASSERT_TRUE(put(CF_DIB, dibOf(image)));
+    EXPECT_TRUE(captureImage());
+    ASSERT_EQ(shotIds(), Ids{1});
+    EXPECT_EQ(fileBytes(1), asString(image));
+}
+
+TEST_F(ClipboardImageTest, DeclinedChangesLeaveTheTextCaptureItsTurn) {
+    const std::vector<uint8_t> image = bmpImage(2, 2, 1);
+    ASSERT_TRUE(put(CF_DIB, std::vector<uint8_t>(image.begin() + 14, image.begin() + 14 + 39)));
+    EXPECT_FALSE(captureImage());  // 39 bytes: no header
+    ASSERT_TRUE(put(CF_UNICODETEXT, {'h', 0, 'i', 0, 0, 0}));
+    EXPECT_FALSE(captureImage());  // no picture
+    ASSERT_TRUE(put(CF_DIB, dibOf(image)));
+    writeSettings(L"[image_capture]\nFishImage=0\n");
+    EXPECT_FALSE(captureImage());
+    EXPECT_TRUE(store().screenshots.empty());
+}
+
+TEST_F(ClipboardImageTest, AHostileDibIsStoredAsGivenWithTheFormulaOffset) {
+    // biSize far beyond the block, an 8-bit palette that wraps in 32 bits,
+    // and pixel data far shorter than claimed.
+    std::vector<uint8_t> dib = dibOf(bmpImage(2, 2, 1));
+    dib[0] = 0x00, dib[1] = 0x10, dib[2] = 0, dib[3] = 0;  // biSize 4096
+    ASSERT_TRUE(put(CF_DIB, dib));
+    ASSERT_TRUE(captureImage());
+    const std::string first = fileBytes(1);
+    ASSERT_EQ(first.size(), 14 + dib.size());
+    EXPECT_EQ(readLe32(reinterpret_cast<const uint8_t*>(first.data()), 10), 14u + 4096);
+    EXPECT_EQ(first.substr(14), std::string(dib.begin(), dib.end()));
+
+    dib[0] = 40, dib[1] = 0;
+    dib[14] = 8;                                          // 8 bits per pixel
+    dib[32] = 0, dib[33] = 0, dib[34] = 0, dib[35] = 0x40;  // clrUsed 0x40000000
+    ASSERT_TRUE(put(CF_DIB, dib));
+    ASSERT_TRUE(captureImage());
+    const std::string second = fileBytes(2);
+    EXPECT_EQ(readLe32(reinterpret_cast<const uint8_t*>(second.data()), 10), 0xFFFFFFFFu);
+}
+
+}  // namespace

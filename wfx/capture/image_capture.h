@@ -1,0 +1,79 @@
+// Pictures on the clipboard become screenshots: the CF_DIB block is turned
+// into a BMP file, checked against the newest screenshot and the pictures
+// the plug-in itself put into circulation, written beside the other entry
+// files and put at the front of the screenshots, whose number and total size
+// are then kept within the limits.
+#pragma once
+#include "wfx/store/entry_store.h"
+
+#include <windows.h>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// ---- Limits -------------------------------------------------------------------
+
+struct ScreenshotLimits {
+    uint64_t maxCount = 50;
+    uint64_t maxBytes = 200ull << 20;
+};
+// [image_capture] max_screenshots and max_total_size_mb (in MiB); values of
+// 0 or below count as 1.
+ScreenshotLimits screenshotLimits();
+
+// Removes unpinned screenshots from the oldest end until the unpinned ones
+// number at most maxCount and add up to at most maxBytes. Pinned screenshots
+// and the newest (front) one are never removed. Returns the identifiers
+// removed, oldest first.
+std::vector<uint32_t> applyScreenshotLimits(std::vector<ScreenshotEntry>& shots, const ScreenshotLimits& limits);
+
+// applyScreenshotLimits on the store with the current settings, deleting the
+// image files of the removed screenshots. The caller saves the index.
+void enforceScreenshotLimits();
+
+// ---- Duplicates ---------------------------------------------------------------
+
+// The shot's contentHash, computed from its image file (its `size` bytes) and
+// kept when not known yet. 0 when the file cannot be opened or holds fewer
+// bytes; it is tried again next time.
+uint64_t screenshotContentHash(ScreenshotEntry& shot);
+
+enum class ImageVerdict { Store, RepeatsNewest, RecentlyWritten };
+// Whether a picture with these checksums becomes a new screenshot: not when
+// (with dedup) it equals the newest screenshot, nor when the plug-in wrote a
+// picture with this CRC-32 less than 20 seconds ago.
+ImageVerdict judgeImage(EntryStore& s, uint64_t contentHash, uint32_t size, uint32_t crc, bool dedup);
+
+// ---- Capture ------------------------------------------------------------------
+
+// The system calls the capture makes after the clipboard is closed,
+// replaceable by tests.
+struct ImageCaptureCalls {
+    std::wstring (*ownerName)();
+    std::wstring (*ownerPath)();
+    void(WINAPI* wait)(DWORD milliseconds);
+};
+ImageCaptureCalls& imageCaptureCalls();
+
+// clipboardOwnerName, asked up to 8 times, 15 ms apart, while it is empty.
+std::wstring imageSourceName(const ImageCaptureCalls& calls);
+
+// The BMP file image of the clipboard's CF_DIB data (Windows makes it from a
+// CF_BITMAP too); the clipboard must be open. Nothing when there is no such
+// data, it cannot be locked, or the block is shorter than 40 bytes or too
+// large for a BMP file.
+std::optional<std::vector<uint8_t>> readClipboardImage();
+
+enum class ImageCaptureResult { Declined, Stored, RepeatsNewest };
+// Everything after reading the picture: source and exclusion, the duplicate
+// checks, the new screenshot with its file, the limits, the index and the
+// remembered write. Declined when the source is excluded, the picture was
+// written recently, or its file cannot be written (the text capture then gets
+// its turn); RepeatsNewest when it equals the newest screenshot.
+ImageCaptureResult takeClipboardImage(const std::vector<uint8_t>& image);
+
+// The first step of the capture chain. True when the change is dealt with (a
+// screenshot stored, or a repeat of the newest one dropped); false lets the
+// text capture try the same change.
+bool captureImage();
