@@ -129,6 +129,17 @@ TEST(BmpFileFromDib, HonestBlockIsPrefixedWithItsFileHeader) {
     EXPECT_EQ(*file, expected);
 }
 
+TEST(BmpFileFromDib, FillsAKeptBufferAndEmptiesItOnFailure) {
+    std::vector<uint8_t> file(100000, 0xEE);
+    const uint8_t* storage = file.data();
+    const std::vector<uint8_t> block = dibBlock({}, pattern(16, 1));
+    ASSERT_TRUE(bmpFileFromDib(block.data(), block.size(), file));
+    EXPECT_EQ(file, bmpFileFromDib(block.data(), block.size()).value());
+    EXPECT_EQ(file.data(), storage) << "the buffer's memory is reused";
+    EXPECT_FALSE(bmpFileFromDib(block.data(), 39, file));
+    EXPECT_TRUE(file.empty());
+}
+
 TEST(BmpFileFromDib, RefusesBlocksTooShortForAHeader) {
     const std::vector<uint8_t> full = dibBlock({}, {});
     for (size_t size : {size_t{0}, size_t{1}, size_t{39}}) {

@@ -181,6 +181,7 @@ protected:
         PluginFolderFixture::SetUp();
         store() = EntryStore{};
         recentImageWrites().clear();
+        forgetScreenshotChecksumsForTesting();
         nowMs = startMs;
         setImageWriteClockForTesting(testClockMs);
         setCaptureClockForTesting(testClockFileTime);
@@ -192,6 +193,7 @@ protected:
         setCaptureClockForTesting(nullptr);
         setImageWriteClockForTesting(nullptr);
         recentImageWrites().clear();
+        forgetScreenshotChecksumsForTesting();
         store() = EntryStore{};
         PluginFolderFixture::TearDown();
     }
@@ -218,11 +220,11 @@ TEST_F(ImageCaptureTest, StoresTheFileTheEntryAndTheIndex) {
     EXPECT_EQ(shot.source, L"grab.exe");
     EXPECT_EQ(shot.sourcePath, L"C:\\Tools\\grab.exe");
     EXPECT_EQ(shot.size, image.size());
-    EXPECT_EQ(shot.contentHash, contentHashOf(image.data(), image.size()));
     EXPECT_EQ(ticksOf(shot.time), startMs * 10000);
     EXPECT_TRUE(shot.category.empty());
     EXPECT_EQ(fileBytes(1), asString(image));
     EXPECT_FALSE(pathExists(screenshotPath(1) + L".tmp"));
+    EXPECT_EQ(screenshotContentHash(store().screenshots.front()), contentHashOf(image.data(), image.size()));
 
     const auto objects = loadScreenshotIndex();
     ASSERT_EQ(objects.size(), 1u);
@@ -244,6 +246,51 @@ TEST_F(ImageCaptureTest, TheSamePictureTwiceIsStoredOnce) {
     EXPECT_EQ(shotIds(), Ids{1});
     EXPECT_EQ(store().nextId, 2u);
     EXPECT_EQ(indexIds(), Ids{1});
+}
+
+// Changes the four bytes at `position` so that the image's CRC-32 becomes
+// `target` (CRC-32 is linear: 32 bit flips solve it, by elimination over GF(2)).
+bool forceCrc(std::vector<uint8_t>& image, size_t position, uint32_t target) {
+    const uint32_t base = crc32Of(image.data(), image.size());
+    uint32_t rows[32] = {}, masks[32] = {};
+    bool pivot[32] = {};
+    for (uint32_t bit = 0; bit < 32; ++bit) {
+        image[position + bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+        uint32_t effect = crc32Of(image.data(), image.size()) ^ base;
+        image[position + bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+        uint32_t mask = 1u << bit;
+        for (int top = 31; top >= 0 && effect != 0; --top) {
+            if (!(effect >> top & 1)) continue;
+            if (!pivot[top]) {
+                rows[top] = effect, masks[top] = mask, pivot[top] = true;
+                break;
+            }
+            effect ^= rows[top], mask ^= masks[top];
+        }
+    }
+    uint32_t wanted = base ^ target, flips = 0;
+    for (int top = 31; top >= 0; --top) {
+        if (!(wanted >> top & 1)) continue;
+        if (!pivot[top]) return false;
+        wanted ^= rows[top], flips ^= masks[top];
+    }
+    for (uint32_t bit = 0; bit < 32; ++bit)
+        if (flips >> bit & 1) image[position + bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+    return crc32Of(image.data(), image.size()) == target;
+}
+
+TEST_F(ImageCaptureTest, AnEqualChecksumAloneDoesNotMakeARepeat) {
+    writeSettings(L"[image_capture]\ndedup_consecutive=1\n");
+    const std::vector<uint8_t> a = bmpImage(8, 8, 1);
+    std::vector<uint8_t> b = bmpImage(8, 8, 2);
+    const uint32_t crcA = crc32Of(a.data(), a.size());
+    ASSERT_TRUE(forceCrc(b, 100, crcA));
+    ASSERT_NE(asString(a), asString(b));
+    ASSERT_EQ(takeClipboardImage(a), ImageCaptureResult::Stored);
+    advanceSeconds(30);  // past the window in which A's checksum holds pictures back
+    EXPECT_EQ(takeClipboardImage(b), ImageCaptureResult::Stored);
+    EXPECT_EQ(shotIds(), (Ids{2, 1}));
+    EXPECT_EQ(fileBytes(2), asString(b));
 }
 
 TEST_F(ImageCaptureTest, OnlyTheNewestIsComparedAndRecentWritesBlockFor20Seconds) {

@@ -75,10 +75,10 @@ uint64_t dibPixelBytes(const DibHeader& header) {
     return rows * dibRowBytes(header);
 }
 
-std::optional<std::vector<uint8_t>> bmpFileFromDib(const void* dib, size_t size) {
+bool bmpFileFromDib(const void* dib, size_t size, std::vector<uint8_t>& file) {
+    file.clear();
     const std::optional<DibHeader> header = readDibHeader(dib, size);
-    if (!header || size > fileSizeLimit - bmpFileHeaderSize) return std::nullopt;
-    std::vector<uint8_t> file;
+    if (!header || size > fileSizeLimit - bmpFileHeaderSize) return false;
     file.reserve(bmpFileHeaderSize + size);
     file.push_back('B');
     file.push_back('M');
@@ -87,6 +87,12 @@ std::optional<std::vector<uint8_t>> bmpFileFromDib(const void* dib, size_t size)
     putLe32(file, recordedPixelOffset(*header));
     const auto* bytes = static_cast<const uint8_t*>(dib);
     file.insert(file.end(), bytes, bytes + size);
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> bmpFileFromDib(const void* dib, size_t size) {
+    std::vector<uint8_t> file;
+    if (!bmpFileFromDib(dib, size, file)) return std::nullopt;
     return file;
 }
 

@@ -46,9 +46,12 @@ uint64_t dibRowBytes(const DibHeader& header);
 uint64_t dibPixelBytes(const DibHeader& header);
 
 // The BMP file image of a CF_DIB block: "BM", 14 + size, two zero words, the
-// recorded pixel offset, then the block byte for byte. Nothing for a null
-// block, a block of fewer than 40 bytes, or one whose file would not fit a
-// 32-bit size.
+// recorded pixel offset, then the block byte for byte. False (and `file`
+// empty) for a null block, a block of fewer than 40 bytes, or one whose file
+// would not fit a 32-bit size. `file` keeps its capacity, so a caller that
+// reuses it copies into memory it already owns.
+bool bmpFileFromDib(const void* dib, size_t size, std::vector<uint8_t>& file);
+// The same into a new vector; nothing on the same failures.
 std::optional<std::vector<uint8_t>> bmpFileFromDib(const void* dib, size_t size);
 
 // The 32-bit little-endian value at `offset`; the caller has checked the range.

@@ -20,6 +20,7 @@ constexpr uint64_t bytesPerMebibyte = 1ull << 20;
 constexpr DWORD hashChunkBytes = 1 << 20;
 constexpr uint64_t fnvOffsetBasis = 14695981039346656037ull;
 constexpr uint64_t fnvPrime = 0x100000001B3ull;
+constexpr size_t keptBufferLimit = 64u << 20;
 
 uint64_t atLeastOne(int value) {
     return value <= 0 ? 1 : static_cast<uint64_t>(value);
@@ -31,22 +32,65 @@ uint64_t fnvAdd(uint64_t hash, const unsigned char* bytes, size_t size) {
     return hash;
 }
 
-// contentHashOf over the first `size` bytes of a file; 0 when it cannot be
-// opened or is shorter.
-uint64_t contentHashOfFile(const std::wstring& path, uint32_t size) {
+struct ImageChecksums {
+    uint32_t crc = 0;
+    uint64_t contentHash = 0;
+};
+
+// The CRC-32 and contentHash of the first `size` bytes of a file, read in
+// pieces; nothing when it cannot be opened or is shorter.
+std::optional<ImageChecksums> checksumsOfFile(const std::wstring& path, uint32_t size) {
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return 0;
+    if (!file) return std::nullopt;
     std::vector<unsigned char> chunk(std::min<DWORD>(size, hashChunkBytes));
+    Crc32 crc;
     uint64_t hash = fnvOffsetBasis;
     for (uint32_t left = size; left > 0;) {
         const DWORD want = std::min<DWORD>(left, hashChunkBytes);
         DWORD read = 0;
-        if (!ReadFile(file.get(), chunk.data(), want, &read, nullptr) || read != want) return 0;
+        if (!ReadFile(file.get(), chunk.data(), want, &read, nullptr) || read != want) return std::nullopt;
+        crc.add(chunk.data(), read);
         hash = fnvAdd(hash, chunk.data(), read);
         left -= read;
     }
-    return hash == 0 ? 1 : hash;
+    return ImageChecksums{crc.value(), hash == 0 ? 1 : hash};
+}
+
+// The CRC-32 of the screenshot captured or checked last, by identifier:
+// identifiers are never reused while the plug-in runs, so it stays true.
+struct KnownChecksum {
+    uint32_t id = 0;
+    uint32_t crc = 0;
+};
+std::optional<KnownChecksum>& knownChecksum() {
+    static std::optional<KnownChecksum> known;
+    return known;
+}
+
+// Reads the shot's file once for both checksums and keeps them. False when
+// the file cannot be read.
+bool checksumShotFile(ScreenshotEntry& shot) {
+    const std::optional<ImageChecksums> sums = checksumsOfFile(screenshotPath(shot.id), shot.size);
+    if (!sums) return false;
+    shot.contentHash = sums->contentHash;
+    knownChecksum() = KnownChecksum{shot.id, sums->crc};
+    return true;
+}
+
+std::optional<uint32_t> screenshotChecksum(ScreenshotEntry& shot) {
+    const std::optional<KnownChecksum>& known = knownChecksum();
+    if (known && known->id == shot.id) return known->crc;
+    if (!checksumShotFile(shot)) return std::nullopt;
+    return knownChecksum()->crc;
+}
+
+// A process-wide buffer for the picture being captured: a new one of several
+// megabytes costs a page fault per page at first touch, a kept one does not.
+// Pictures beyond keptBufferLimit do not keep theirs.
+std::vector<uint8_t>& captureBuffer() {
+    static std::vector<uint8_t> buffer;
+    return buffer;
 }
 }  // namespace
 
@@ -82,19 +126,27 @@ void enforceScreenshotLimits() {
 }
 
 uint64_t screenshotContentHash(ScreenshotEntry& shot) {
-    if (shot.contentHash == 0) shot.contentHash = contentHashOfFile(screenshotPath(shot.id), shot.size);
+    if (shot.contentHash == 0) checksumShotFile(shot);
     return shot.contentHash;
 }
 
-ImageVerdict judgeImage(EntryStore& s, uint64_t contentHash, uint32_t size, uint32_t crc, bool dedup) {
-    // Files of different sizes cannot hold the same bytes: the newest one's
-    // file need not be read for its hash then.
-    if (dedup && !s.screenshots.empty() && s.screenshots.front().size == size &&
-        screenshotContentHash(s.screenshots.front()) == contentHash) {
+bool repeatsScreenshot(ScreenshotEntry& shot, const std::vector<uint8_t>& image, uint32_t crc) {
+    if (shot.size != image.size()) return false;
+    const std::optional<uint32_t> shotCrc = screenshotChecksum(shot);
+    if (!shotCrc || *shotCrc != crc) return false;
+    const uint64_t shotHash = screenshotContentHash(shot);
+    return shotHash != 0 && shotHash == contentHashOf(image.data(), image.size());
+}
+
+ImageVerdict judgeImage(EntryStore& s, const std::vector<uint8_t>& image, uint32_t crc, bool dedup) {
+    if (dedup && !s.screenshots.empty() && repeatsScreenshot(s.screenshots.front(), image, crc))
         return ImageVerdict::RepeatsNewest;
-    }
     if (imageRecentlyWritten(crc)) return ImageVerdict::RecentlyWritten;
     return ImageVerdict::Store;
+}
+
+void forgetScreenshotChecksumsForTesting() {
+    knownChecksum().reset();
 }
 
 ImageCaptureCalls& imageCaptureCalls() {
@@ -111,15 +163,17 @@ std::wstring imageSourceName(const ImageCaptureCalls& calls) {
     return source;
 }
 
-std::optional<std::vector<uint8_t>> readClipboardImage() {
+bool readClipboardImage(std::vector<uint8_t>& image) {
+    image.clear();
     HANDLE data = GetClipboardData(CF_DIB);
-    if (!data) return std::nullopt;
+    if (!data) return false;
     class GlobalLock locked(data);
-    if (!locked.data()) return std::nullopt;
+    if (!locked.data()) return false;
     try {
-        return bmpFileFromDib(locked.data(), locked.size());
+        return bmpFileFromDib(locked.data(), locked.size(), image);
     } catch (const std::bad_alloc&) {
-        return std::nullopt;
+        image.clear();
+        return false;
     }
 }
 
@@ -129,11 +183,9 @@ ImageCaptureResult takeClipboardImage(const std::vector<uint8_t>& image) {
     if (!source.empty() && imageSourceExcluded(source)) return ImageCaptureResult::Declined;
 
     const uint32_t crc = crc32Of(image.data(), image.size());
-    const uint64_t contentHash = contentHashOf(image.data(), image.size());
-    const auto size = static_cast<uint32_t>(image.size());
     EntryStore& s = store();
     const bool dedup = getInt(L"image_capture", L"dedup_consecutive", 1) != 0;
-    switch (judgeImage(s, contentHash, size, crc, dedup)) {
+    switch (judgeImage(s, image, crc, dedup)) {
     case ImageVerdict::RepeatsNewest:
         return ImageCaptureResult::RepeatsNewest;
     case ImageVerdict::RecentlyWritten:
@@ -142,14 +194,14 @@ ImageCaptureResult takeClipboardImage(const std::vector<uint8_t>& image) {
         break;
     }
 
-    ScreenshotEntry shot;
+    ScreenshotEntry shot;  // its contentHash is computed when a later picture needs it
     shot.id = allocateId(s);
-    shot.contentHash = contentHash;
     shot.source = source;
     shot.sourcePath = calls.ownerPath();
-    shot.size = size;
+    shot.size = static_cast<uint32_t>(image.size());
     shot.time = captureNow();
     if (!writeFileAtomic(screenshotPath(shot.id), image.data(), image.size())) return ImageCaptureResult::Declined;
+    knownChecksum() = KnownChecksum{shot.id, crc};
     s.screenshots.insert(s.screenshots.begin(), std::move(shot));
     enforceScreenshotLimits();
     saveScreenshotIndex(s);
@@ -160,12 +212,14 @@ ImageCaptureResult takeClipboardImage(const std::vector<uint8_t>& image) {
 bool captureImage() {
     if (!IsClipboardFormatAvailable(CF_DIB) && !IsClipboardFormatAvailable(CF_BITMAP)) return false;
     if (getInt(L"image_capture", L"FishImage", 0) == 0) return false;
-    std::optional<std::vector<uint8_t>> image;
+    std::vector<uint8_t>& image = captureBuffer();
+    bool read = false;
     {
         OpenClipboardScope clipboard(openClipboardWithRetry(backgroundWindow()));
         if (!clipboard.opened()) return false;
-        image = readClipboardImage();
+        read = readClipboardImage(image);
     }
-    if (!image) return false;
-    return takeClipboardImage(*image) != ImageCaptureResult::Declined;
+    const bool dealtWith = read && takeClipboardImage(image) != ImageCaptureResult::Declined;
+    if (image.capacity() > keptBufferLimit) std::vector<uint8_t>().swap(image);
+    return dealtWith;
 }

@@ -39,11 +39,21 @@ void enforceScreenshotLimits();
 // bytes; it is tried again next time.
 uint64_t screenshotContentHash(ScreenshotEntry& shot);
 
+// Whether the picture repeats the shot: the same size, the same CRC-32 and
+// the same contentHash. The shot's CRC-32 is known from its capture or read
+// from its file; the content hashes, the costly part, are computed only when
+// size and checksum already agree. False when the shot's file cannot be read.
+bool repeatsScreenshot(ScreenshotEntry& shot, const std::vector<uint8_t>& image, uint32_t crc);
+
 enum class ImageVerdict { Store, RepeatsNewest, RecentlyWritten };
-// Whether a picture with these checksums becomes a new screenshot: not when
-// (with dedup) it equals the newest screenshot, nor when the plug-in wrote a
+// Whether a picture with this CRC-32 becomes a new screenshot: not when (with
+// dedup) it repeats the newest screenshot, nor when the plug-in wrote a
 // picture with this CRC-32 less than 20 seconds ago.
-ImageVerdict judgeImage(EntryStore& s, uint64_t contentHash, uint32_t size, uint32_t crc, bool dedup);
+ImageVerdict judgeImage(EntryStore& s, const std::vector<uint8_t>& image, uint32_t crc, bool dedup);
+
+// The CRC-32 of the screenshot captured or read last is kept by identifier;
+// tests that start a new store with identifiers from 1 again drop it.
+void forgetScreenshotChecksumsForTesting();
 
 // ---- Capture ------------------------------------------------------------------
 
@@ -59,11 +69,11 @@ ImageCaptureCalls& imageCaptureCalls();
 // clipboardOwnerName, asked up to 8 times, 15 ms apart, while it is empty.
 std::wstring imageSourceName(const ImageCaptureCalls& calls);
 
-// The BMP file image of the clipboard's CF_DIB data (Windows makes it from a
-// CF_BITMAP too); the clipboard must be open. Nothing when there is no such
-// data, it cannot be locked, or the block is shorter than 40 bytes or too
-// large for a BMP file.
-std::optional<std::vector<uint8_t>> readClipboardImage();
+// Fills `image` with the BMP file image of the clipboard's CF_DIB data
+// (Windows makes it from a CF_BITMAP too); the clipboard must be open. False
+// when there is no such data, it cannot be locked, the block is shorter than
+// 40 bytes or too large for a BMP file, or memory runs out.
+bool readClipboardImage(std::vector<uint8_t>& image);
 
 enum class ImageCaptureResult { Declined, Stored, RepeatsNewest };
 // Everything after reading the picture: source and exclusion, the duplicate
