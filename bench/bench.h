@@ -1,0 +1,43 @@
+// A small frame for the benchmark program: named measurements that each
+// compare the system's cost with a floor measured side by side in the same
+// run, and report one ratio against its target.
+#pragma once
+#include <windows.h>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct BenchResult {
+    std::string name;
+    double ratio = 0;
+    double target = 0;
+};
+
+using BenchFunction = BenchResult (*)();
+
+// Registers a measurement; the program runs them in name order.
+struct BenchRegistration {
+    BenchRegistration(const char* name, BenchFunction function);
+};
+#define TINDRAL_BENCH(name, function) static BenchRegistration benchRegistration_##function(name, function)
+
+// Seconds since an arbitrary start, from the performance counter.
+double benchSeconds();
+
+// The median of the samples (the samples are reordered).
+double median(std::vector<double>& samples);
+
+// Prints a detail line of a measurement (before its BENCH line).
+template <typename... Args>
+void benchDetail(const char* format, Args... args) {
+    std::printf("  ");
+    std::printf(format, args...);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// A fresh empty folder under the temporary folder, with its trailing '\'.
+std::wstring benchFolder(const wchar_t* name);
+// Removes a folder tree made by benchFolder.
+void removeBenchFolder(const std::wstring& folder);

@@ -1,0 +1,77 @@
+// The benchmark program: runs every registered measurement and prints its
+// details, then one line per figure: BENCH <name> ratio=<measured> target=<target>.
+#include "bench.h"
+
+#include <map>
+
+namespace {
+std::map<std::string, BenchFunction>& registry() {
+    static std::map<std::string, BenchFunction> functions;
+    return functions;
+}
+
+void removeTree(const std::wstring& dir) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((dir + L"*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(dir + name + L"\\");
+            else
+                DeleteFileW((dir + name).c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+}  // namespace
+
+BenchRegistration::BenchRegistration(const char* name, BenchFunction function) {
+    registry()[name] = function;
+}
+
+double benchSeconds() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+double median(std::vector<double>& samples) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+std::wstring benchFolder(const wchar_t* name) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"tindral_bench_" + name + L"_" +
+                          std::to_wstring(GetCurrentProcessId()) + L"\\";
+    removeTree(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+void removeBenchFolder(const std::wstring& folder) {
+    removeTree(folder);
+}
+
+int main(int argc, char** argv) {
+    std::vector<BenchResult> results;
+    for (const auto& [name, function] : registry()) {
+        if (argc > 1 && name.find(argv[1]) == std::string::npos) continue;
+        std::printf("%s\n", name.c_str());
+        std::fflush(stdout);
+        results.push_back(function());
+    }
+    for (const auto& r : results) std::printf("BENCH %s ratio=%.2f target=%.2f\n", r.name.c_str(), r.ratio, r.target);
+    return 0;
+}
