@@ -51,6 +51,28 @@ TEST(TakeNotification, OwnWritesRepeatsAndPause) {
     }
 }
 
+TEST(TakeClipboardRead, ChangeLandingBeforeTheReadIsNotTakenTwice) {
+    // One copy in X arrives as two changes; the first notification is
+    // handled when the second change has already happened.
+    LookoutState state;
+    EXPECT_EQ(takeNotification(state, 13, false), NotificationVerdict::Capture);
+    EXPECT_TRUE(takeClipboardRead(state, 17));
+    EXPECT_EQ(takeNotification(state, 17, false), NotificationVerdict::AlreadySeen);
+    EXPECT_EQ(takeNotification(state, 21, false), NotificationVerdict::Capture);
+    EXPECT_TRUE(takeClipboardRead(state, 21));
+
+    // The plug-in's own write landing before the read is not captured.
+    state.ownWriteSequence = 29;
+    EXPECT_EQ(takeNotification(state, 25, false), NotificationVerdict::Capture);
+    EXPECT_FALSE(takeClipboardRead(state, 29));
+    EXPECT_EQ(takeNotification(state, 29, false), NotificationVerdict::OwnWrite);
+
+    // Without sequence numbers every read counts.
+    LookoutState blind;
+    EXPECT_TRUE(takeClipboardRead(blind, 0));
+    EXPECT_EQ(takeNotification(blind, 0, false), NotificationVerdict::Capture);
+}
+
 // ------------------------------------------------------ open with retries
 
 struct OpenScript {

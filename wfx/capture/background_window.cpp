@@ -116,13 +116,24 @@ bool writeClipboardText(const std::wstring& text) {
 
 NotificationVerdict takeNotification(LookoutState& state, DWORD sequence, bool paused) {
     if (state.ownWriteSequence != 0 && sequence == state.ownWriteSequence) {
-        state.lastNotifiedSequence = sequence;
+        state.lastSeenSequence = sequence;
         return NotificationVerdict::OwnWrite;
     }
-    if (sequence != 0 && sequence == state.lastNotifiedSequence) return NotificationVerdict::AlreadySeen;
-    state.lastNotifiedSequence = sequence;
+    if (sequence != 0 && sequence == state.lastSeenSequence) return NotificationVerdict::AlreadySeen;
+    state.lastSeenSequence = sequence;
     if (paused) return NotificationVerdict::Paused;
     return NotificationVerdict::Capture;
+}
+
+bool takeClipboardRead(LookoutState& state, DWORD sequence) {
+    if (sequence == 0) return true;
+    if (state.ownWriteSequence != 0 && sequence == state.ownWriteSequence) return false;
+    state.lastSeenSequence = sequence;
+    return true;
+}
+
+bool claimClipboardContent() {
+    return takeClipboardRead(lookout(), GetClipboardSequenceNumber());
 }
 
 void runCaptureChain() {

@@ -11,7 +11,7 @@ struct LookoutState {
     HWND window = nullptr;           // the BackgroundWindow; never destroyed once made
     UINT ownWriteMessage = 0;        // 0: registration failed, no marker is recognised
     DWORD ownWriteSequence = 0;      // clipboard sequence of the last own write or marker; 0 = none
-    DWORD lastNotifiedSequence = 0;  // sequence of the last clipboard notification looked at; 0 = none
+    DWORD lastSeenSequence = 0;      // sequence of the last clipboard change looked at or read; 0 = none
     FILETIME lookoutStart{};         // when the window's creation was entered
 };
 LookoutState& lookout();
@@ -50,6 +50,15 @@ enum class NotificationVerdict { OwnWrite, AlreadySeen, Paused, Capture };
 // (X hands the same change over twice) is not a new change. A sequence of 0
 // (no access to the numbers) is always treated as a new change.
 NotificationVerdict takeNotification(LookoutState& state, DWORD sequence, bool paused);
+
+// Whether the content a capture path reads while it holds the clipboard open
+// (sequence `sequence`) is still to be captured: not when it is the plug-in's
+// own write. Remembers the sequence as seen: a change can land between a
+// notification and the read (X hands one copy over as two changes), and the
+// notification of the change already read is then not taken again.
+bool takeClipboardRead(LookoutState& state, DWORD sequence);
+// takeClipboardRead with the current sequence; call with the clipboard open.
+bool claimClipboardContent();
 
 // The capture chain of one clipboard notification.
 void runCaptureChain();

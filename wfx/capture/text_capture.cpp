@@ -153,6 +153,7 @@ namespace {
 bool readClipboardText(std::wstring& text) {
     OpenClipboardScope clipboard(openClipboardWithRetry(backgroundWindow()));
     if (!clipboard.opened()) return false;
+    if (!claimClipboardContent()) return false;
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (!data) return false;
     class GlobalLock locked(data);

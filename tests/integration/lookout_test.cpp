@@ -1,0 +1,310 @@
+// Lookout for real: the built plug-in runs in the host stand-in, other
+// programs (a helper process of the stand-in, an X program, this test acting
+// as the viewer) write the clipboard, and the listings and the files on disk
+// show what was captured.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/host_session.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string listRoot = "list \\";
+
+std::string utf16File(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return bytes;
+}
+
+Lines splitLines(const std::string& text) {
+    Lines lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void expectCleanRun(const HostRun& run) {
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(run.output.find("CRASH"), std::string::npos) << run.output;
+}
+
+// Runs the stand-in once: init, then the commands.
+HostRun start(const PluginFolder& folder, const Lines& commands) {
+    std::string script = "init\n";
+    for (const std::string& c : commands) script += c + "\n";
+    HostRun run = runHost(folder, script);
+    expectCleanRun(run);
+    return run;
+}
+
+// The records a listing printed, without the count line.
+Lines recordsOf(const HostRun& run, const std::string& command) {
+    Lines records;
+    for (const std::string& line : run.outputOf(command))
+        if (line.rfind("count ", 0) != 0) records.push_back(line);
+    return records;
+}
+
+// The names a listing printed (the n-th run of that command).
+Lines namesOf(const HostRun& run, const std::string& command, size_t occurrence = 0) {
+    Lines names;
+    for (const std::string& line : run.outputOf(command, occurrence))
+        if (line.rfind("count ", 0) != 0) names.push_back(line.substr(0, line.find('\t')));
+    return names;
+}
+
+// The entry names of the root listing (rows and folders start with "!").
+Lines entryNamesOf(const HostRun& run) {
+    Lines names;
+    for (const std::string& record : recordsOf(run, listRoot)) {
+        std::string name = record.substr(0, record.find('\t'));
+        if (name.rfind("!", 0) != 0) names.push_back(name);
+    }
+    return names;
+}
+
+// The identifiers of the history index on disk, in file order.
+std::vector<std::string> indexIds(const PluginFolder& folder) {
+    std::vector<std::string> ids;
+    const std::string index = folder.readBytes(L"Tindral_history.json").value_or("");
+    for (const std::string& line : splitLines(index)) {
+        if (line.rfind("{\"id\":", 0) != 0) continue;
+        ids.push_back(line.substr(6, line.find(',') - 6));
+    }
+    return ids;
+}
+
+// The background window of the stand-in whose plug-in lies in `folder` (other
+// stand-ins may run beside it), or null when none appears in time.
+HWND backgroundWindowOf(const PluginFolder& folder, DWORD timeoutMs) {
+    const std::wstring plugin = folder.pluginPath();
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    do {
+        HWND candidate = nullptr;
+        while ((candidate = FindWindowExW(HWND_MESSAGE, candidate, L"TC_Tindral_BackgroundWnd_v1", nullptr))) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(candidate, &pid);
+            HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+            if (!process) continue;
+            HMODULE modules[256];
+            DWORD needed = 0;
+            bool ours = false;
+            if (EnumProcessModules(process, modules, sizeof(modules), &needed)) {
+                for (DWORD i = 0; i < std::min<DWORD>(needed / sizeof(HMODULE), 256) && !ours; ++i) {
+                    wchar_t name[MAX_PATH] = {};
+                    GetModuleFileNameExW(process, modules[i], name, MAX_PATH);
+                    ours = _wcsicmp(name, plugin.c_str()) == 0;
+                }
+            }
+            CloseHandle(process);
+            if (ours) return candidate;
+        }
+        Sleep(50);
+    } while (GetTickCount64() < end);
+    return nullptr;
+}
+
+// The stand-in running on a thread of the test, so that the test can act as
+// another program while the stand-in serves its message loop.
+class HostInBackground {
+public:
+    HostInBackground(const PluginFolder& folder, std::string script)
+        : thread_([this, &folder, script] { run_ = runHost(folder, script); }) {}
+    ~HostInBackground() {
+        if (thread_.joinable()) thread_.join();
+    }
+    HostRun finish() {
+        thread_.join();
+        return run_;
+    }
+
+private:
+    HostRun run_;
+    std::thread thread_;
+};
+
+bool waitFor(const PluginFolder& folder, const std::wstring& relative, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (!folder.exists(relative)) {
+        if (GetTickCount64() > end) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+// Puts a text on the clipboard from a window of this test process.
+bool putText(const std::wstring& text) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    bool ok = false;
+    if (OpenClipboard(window)) {
+        EmptyClipboard();
+        const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        if (memory) {
+            memcpy(GlobalLock(memory), text.c_str(), bytes);
+            GlobalUnlock(memory);
+            ok = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+            if (!ok) GlobalFree(memory);
+        }
+        CloseClipboard();
+    }
+    DestroyWindow(window);
+    return ok;
+}
+
+TEST(Lookout, TextCopiedByAnotherProgramBecomesAnEntryOnDiskAndSurvivesARestart) {
+    PluginFolder folder;
+    HostRun run = start(folder, {"clip-hold 600", "clip-text \"Meeting at 10:00{CRLF}Bring the slides\"", "pump 400",
+                                 listRoot});
+    ASSERT_EQ(entryNamesOf(run), Lines{"Meeting at 10-00 Bri_1.scrap"}) << run.output;
+    // Name, read-only + normal, size in UTF-16 units.
+    const Lines records = recordsOf(run, listRoot);
+    EXPECT_EQ(records.back().rfind("Meeting at 10-00 Bri_1.scrap\t81\t34\t", 0), 0u) << records.back();
+
+    EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or(""),
+              utf16File(L"Meeting at 10:00\r\nBring the slides"));
+    const std::string index = folder.readBytes(L"Tindral_history.json").value_or("");
+    EXPECT_NE(index.find("{\"id\":1,\"time\":\""), std::string::npos) << index;
+    // The helper process of the stand-in owned the clipboard.
+    EXPECT_NE(index.find("\"source\":\"tindral_host.exe\",\"chars\":34,\"lines\":2,\"sourcePath\":\""),
+              std::string::npos)
+        << index;
+    EXPECT_FALSE(folder.exists(L"history\\1.scrap.tmp"));
+
+    // A second start loads the entry and goes on with the next identifier.
+    HostRun again = start(folder, {listRoot, "clip-text \"Second session\"", "pump 400", listRoot});
+    EXPECT_EQ(namesOf(again, listRoot, 0), (Lines{"! menu", "Meeting at 10-00 Bri_1.scrap"})) << again.output;
+    EXPECT_EQ(namesOf(again, listRoot, 1), (Lines{"! menu", "Second session_2.scrap", "Meeting at 10-00 Bri_1.scrap"}));
+}
+
+TEST(Lookout, TextCopiedByAnXProgramIsCapturedOnce) {
+    // When X takes the clipboard over from a Windows program, Wine hands one
+    // copy over as two clipboard changes. The duplicate rule is off, so only
+    // the plug-in's sequence bookkeeping keeps them from becoming two entries.
+    PluginFolder folder("[history]\r\ndedup_consecutive=0\r\n");
+    HostInBackground host(folder, "init\nclip-text Before\npump 5000\nlist \\\n");
+    ASSERT_NE(backgroundWindowOf(folder, 30000), nullptr);
+    ASSERT_TRUE(waitFor(folder, L"history\\1.scrap", 10000));
+    const LinuxCommandResult copied =
+        runLinuxCommand("xclip -selection clipboard -i", "Copied in X \xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+    ASSERT_EQ(copied.exitCode, 0) << copied.output;
+    HostRun run = host.finish();
+    expectCleanRun(run);
+    EXPECT_EQ(entryNamesOf(run), (Lines{"Copied in X \xC3\xA9t\xC3\xA9 \xE2\x82\xAC_2.scrap", "Before_1.scrap"}))
+        << run.output;
+    EXPECT_EQ(folder.readBytes(L"history\\2.scrap").value_or(""), utf16File(L"Copied in X \u00e9t\u00e9 \u20ac"));
+    EXPECT_EQ(indexIds(folder), (Lines{"2", "1"}));
+}
+
+
+// Waits until the window's thread stops serving messages (the stand-in runs
+// `sleep`); false when it keeps serving them for timeoutMs.
+bool waitUntilBusy(HWND window, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    DWORD_PTR result = 0;
+    while (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 300, &result)) {
+        if (GetTickCount64() > end) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+// The viewer runs on the host's thread, so the marker it sends is handled
+// before the clipboard notification of its write. This stand-in captures
+// "Draft text" as entry 1 and then sleeps while the test writes (and sends),
+// which gives the same order: a sent message is served before posted ones.
+const std::string captureThenSleep = "init\nclip-text \"Draft text\"\npump 1000\nsleep 4000\npump 1500\nlist \\\n";
+
+// The stand-in's background window once entry 1 is on disk and the stand-in sleeps.
+HWND sleepingLookout(const PluginFolder& folder) {
+    HWND lookout = backgroundWindowOf(folder, 30000);
+    if (!lookout || !waitFor(folder, L"history\\1.scrap", 10000) || !waitUntilBusy(lookout, 10000)) return nullptr;
+    return lookout;
+}
+
+TEST(Lookout, EditedTextHandedBackWithTheMarkerIsNotCapturedAndMarksTheEntry) {
+    PluginFolder folder("[history]\r\ndedup_consecutive=0\r\n");
+    HostInBackground host(folder, captureThenSleep);
+    HWND lookout = sleepingLookout(folder);
+    ASSERT_NE(lookout, nullptr);
+    ASSERT_TRUE(putText(L"Draft text, edited"));
+    SendMessageW(lookout, RegisterWindowMessageW(L"Tindral_OwnClipboardWrite_v2"), 1, 9);
+    HostRun run = host.finish();
+    expectCleanRun(run);
+
+    EXPECT_EQ(entryNamesOf(run), Lines{"Draft text_1.scrap"}) << run.output;
+    const std::string index = folder.readBytes(L"Tindral_history.json").value_or("");
+    EXPECT_NE(index.find(",\"edited\":1,\"editedTime\":\""), std::string::npos) << index;
+    EXPECT_NE(index.find(",\"dist\":9}"), std::string::npos) << index;
+    EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or(""), utf16File(L"Draft text"));
+    EXPECT_EQ(indexIds(folder), Lines{"1"});
+}
+
+TEST(Lookout, TextWrittenWhileTheHostSleepsWithoutMarkerIsCaptured) {
+    // The same steps without the marker: the write is captured, so the test
+    // above shows the marker's effect and not an accident of timing.
+    PluginFolder folder("[history]\r\ndedup_consecutive=0\r\n");
+    HostInBackground host(folder, captureThenSleep);
+    ASSERT_NE(sleepingLookout(folder), nullptr);
+    ASSERT_TRUE(putText(L"Draft text, edited"));
+    HostRun run = host.finish();
+    expectCleanRun(run);
+    EXPECT_EQ(entryNamesOf(run), (Lines{"Draft text, edited_2.scrap", "Draft text_1.scrap"})) << run.output;
+}
+
+TEST(Lookout, LimitsDuplicatesAndExclusion) {
+    PluginFolder folder("[history]\r\nmax_chars=8\r\nmax_entries=2\r\n");
+    HostRun run = start(folder, {"clip-text Alpha", "pump 300", "clip-text Alpha", "pump 300",  // duplicate
+                                 "clip-text \"Too long!\"", "pump 300",                          // 9 > 8
+                                 "clip-text-excluded Secret", "pump 300",                        // excluded
+                                 "clip-text Beta", "pump 300", "clip-text Alpha", "pump 300",   // evicts 1
+                                 listRoot});
+    EXPECT_EQ(entryNamesOf(run), (Lines{"Alpha_3.scrap", "Beta_2.scrap"})) << run.output;
+    EXPECT_EQ(indexIds(folder), (Lines{"3", "2"}));
+    EXPECT_FALSE(folder.exists(L"history\\1.scrap"));  // the evicted entry's file is gone
+    EXPECT_EQ(folder.readBytes(L"history\\2.scrap").value_or(""), utf16File(L"Beta"));
+    EXPECT_EQ(folder.readBytes(L"history\\3.scrap").value_or(""), utf16File(L"Alpha"));
+    EXPECT_EQ(folder.list(L"history"), (std::vector<std::wstring>{L"2.scrap", L"3.scrap"}));
+}
+
+TEST(Lookout, ExclusionFormatCapturedWhenNotRespected) {
+    PluginFolder folder("[Settings]\r\nRespectClipboardExclude=0\r\n");
+    HostRun run = start(folder, {"clip-text-excluded Secret", "pump 300", listRoot});
+    EXPECT_EQ(entryNamesOf(run), Lines{"Secret_1.scrap"}) << run.output;
+}
+
+TEST(Lookout, HistoryNotPersistedLivesInMemoryOnly) {
+    PluginFolder folder("[history]\r\npersist_history=0\r\nmax_entries=1\r\n");
+    HostRun run = start(folder, {"clip-text One", "pump 300", "clip-text Two", "pump 300", listRoot});
+    EXPECT_EQ(entryNamesOf(run), Lines{"Two_2.scrap"}) << run.output;
+    EXPECT_FALSE(folder.exists(L"Tindral_history.json"));
+    EXPECT_TRUE(folder.list(L"history").empty());
+
+    HostRun again = start(folder, {listRoot});
+    EXPECT_TRUE(entryNamesOf(again).empty()) << again.output;
+}
+
+TEST(Lookout, StartedPausedCapturesNothing) {
+    PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
+    HostRun run = start(folder, {"clip-text \"Not while paused\"", "pump 300", listRoot});
+    EXPECT_TRUE(entryNamesOf(run).empty()) << run.output;
+    EXPECT_FALSE(folder.exists(L"Tindral_history.json"));
+}
+
+}  // namespace
