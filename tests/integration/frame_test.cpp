@@ -1,0 +1,90 @@
+// The plug-in's frame as the file manager meets it: initialisation, the
+// settings file beside the plug-in (not beside the host), the once-only
+// start-up, the ANSI listing and settings changes seen while it runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/host_session.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines namesOf(const HostRun& run, const std::string& command, size_t occurrence = 0) {
+    Lines names;
+    for (const std::string& line : run.outputOf(command, occurrence)) {
+        if (line.rfind("count ", 0) == 0) continue;
+        names.push_back(line.substr(0, line.find('\t')));
+    }
+    return names;
+}
+
+size_t backgroundWindows(const HostRun& run, size_t occurrence) {
+    size_t n = 0;
+    for (const std::string& line : run.outputOf("windows", occurrence))
+        if (line.rfind("TC_Tindral_BackgroundWnd_v1\t", 0) == 0) ++n;
+    return n;
+}
+
+const std::string listMenu = "list \"\\! menu\"";
+
+TEST(Frame, StartsOnceFromTheSettingsBesideThePlugin) {
+    PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
+    HostRun run = runHost(folder, "windows\ninit\nwindows\n" + listMenu + "\ninit 9\nwindows\n" + listMenu + "\n");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(backgroundWindows(run, 0), 0u) << "nothing runs before the host initialises the plug-in";
+    EXPECT_EQ(backgroundWindows(run, 1), 1u);
+    EXPECT_EQ(backgroundWindows(run, 2), 1u) << "a second initialisation does not start again";
+    EXPECT_EQ(namesOf(run, listMenu, 0).at(0), "! Resume Lookout") << run.output;
+    EXPECT_EQ(namesOf(run, listMenu, 1).at(0), "! Resume Lookout");
+}
+
+TEST(Frame, AnsiOnlyHostGetsListingsButNoStartUp) {
+    PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
+    HostRun run = runHost(folder, "init-ansi\nwindows\n" + listMenu + "\nlist-ansi \"\\! menu\"\ndefroot 4\n");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(backgroundWindows(run, 0), 0u);
+    Lines menu = namesOf(run, listMenu);
+    ASSERT_EQ(menu.size(), 7u) << run.output;
+    EXPECT_EQ(menu[0], "! Pause Lookout") << "without start-up the pause setting is not read";
+    EXPECT_EQ(namesOf(run, "list-ansi \"\\! menu\""), menu);
+    EXPECT_EQ(run.outputOf("defroot 4"), Lines{"name Tin"});
+}
+
+TEST(Frame, AnsiPathsWithCodePageCharactersFindTheSameFolder) {
+    PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
+    // One pinned entry filed under a category with an umlaut.
+    const std::wstring text = L"Ordner";
+    std::string scrap = "\xFF\xFE";
+    scrap.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    ASSERT_TRUE(folder.writeBytes(L"sticky\\4.scrap", scrap));
+    ASSERT_TRUE(folder.writeText(L"Tindral_sticky.json",
+                                 std::string("{\n\"entries\": [\n{\"id\":4,\"category\":\"M\xC3\xBCller\",\"time\":"
+                                             "\"2024-05-01T10:00:00\",\"source\":\"\"}\n]\n}\n")));
+    const std::string wide = "list \"\\! menu\\! StickyScraps\\M\xC3\xBCller\"";
+    const std::string ansi = "list-ansi \"\\! menu\\! StickyScraps\\M\xC3\xBCller\"";
+    HostRun run = runHost(folder, "init\n" + wide + "\n" + ansi + "\n");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(namesOf(run, wide), Lines{"Ordner_4.scrap"}) << run.output;
+    EXPECT_EQ(namesOf(run, ansi), Lines{"Ordner_4.scrap"}) << run.output;
+}
+
+TEST(Frame, ASettingsChangeIsSeenWithinASecond) {
+    PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
+    const std::string linuxIni = wineToLinux(folder.file(L"Tindral.ini"));
+    ASSERT_FALSE(linuxIni.empty());
+    // A Linux program rewrites the file 1.5 s from now, while the stand-in
+    // pumps between two listings 3 s apart.
+    LinuxCommandResult edit = runLinuxCommand(
+        "(sleep 1.5; printf '[Settings]\\r\\nStartPaused=1\\r\\n[menu]\\r\\nRootButtons=Pause,Screenshots\\r\\n' > '" +
+        linuxIni + "') >/dev/null 2>&1 &");
+    ASSERT_EQ(edit.exitCode, 0) << edit.output;
+    HostRun run = runHost(folder, "init\nlist \\\npump 3000\nlist \\\n");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(namesOf(run, "list \\", 0), Lines{"! menu"}) << run.output;
+    EXPECT_EQ(namesOf(run, "list \\", 1), (Lines{"! menu", "! Resume Lookout", "! Screenshots"})) << run.output;
+}
+
+}  // namespace
