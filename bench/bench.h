@@ -37,6 +37,10 @@ void benchDetail(const char* format, Args... args) {
     std::fflush(stdout);
 }
 
+// A text of `length` characters (letters, blanks and line breaks) that
+// differs with the seed.
+std::wstring benchSampleText(int seed, size_t length);
+
 // A fresh empty folder under the temporary folder, with its trailing '\'.
 std::wstring benchFolder(const wchar_t* name);
 // Removes a folder tree made by benchFolder.

@@ -50,6 +50,18 @@ double median(std::vector<double>& samples) {
     return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
 
+std::wstring benchSampleText(int seed, size_t length) {
+    std::wstring text;
+    text.reserve(length);
+    unsigned state = 2166136261u ^ static_cast<unsigned>(seed);
+    while (text.size() < length) {
+        state = state * 1103515245u + 12345u;
+        unsigned r = (state >> 16) % 40;
+        text += r < 6 ? L' ' : r == 6 ? L'\n' : static_cast<wchar_t>(L'a' + r % 26);
+    }
+    return text;
+}
+
 std::wstring benchFolder(const wchar_t* name) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);

@@ -43,15 +43,7 @@ constexpr int blockCount = 200;
 
 // A text of the given length that differs from entry to entry.
 std::wstring sampleText(int seed, size_t length) {
-    std::wstring text;
-    text.reserve(length);
-    unsigned state = 2166136261u ^ static_cast<unsigned>(seed);
-    while (text.size() < length) {
-        state = state * 1103515245u + 12345u;
-        unsigned r = (state >> 16) % 40;
-        text += r < 6 ? L' ' : r == 6 ? L'\n' : static_cast<wchar_t>(L'a' + r % 26);
-    }
-    return text;
+    return benchSampleText(seed, length);
 }
 
 FILETIME sampleTime(int i) {

@@ -117,8 +117,11 @@ void addHistoryEntry(std::wstring text, const std::wstring& source, const std::w
     const std::vector<uint32_t> evicted = insertNewest(s.history, std::move(entry), limits.maxEntries);
 
     if (persistHistory()) {
-        writeTextFile(historyTextPath(id), s.history.front().text);
-        for (uint32_t gone : evicted) deleteHistoryFile(gone);
+        // The history folder is made sure of once for the new file and the
+        // evicted ones (the same as historyTextPath and deleteHistoryFile).
+        const std::wstring folder = storeFolderPath(StoreFolder::History);
+        writeTextFile(entryFilePath(folder, id, L".scrap"), s.history.front().text);
+        for (uint32_t gone : evicted) DeleteFileW(entryFilePath(folder, gone, L".scrap").c_str());
         saveHistoryIndex(s);
     }
 }
@@ -172,9 +175,10 @@ void captureClipboardText() {
     }
     std::wstring text;
     if (!readClipboardText(text)) return;
+    // The owner is asked once: its name is the file name of its path, as
+    // clipboardOwnerName() gives it, without a second round of process calls.
     const std::wstring sourcePath = clipboardOwnerPath();
-    const std::wstring source = clipboardOwnerName();
-    addHistoryEntry(std::move(text), source, sourcePath, false, 0);
+    addHistoryEntry(std::move(text), fileNameOfPath(sourcePath), sourcePath, false, 0);
 }
 
 std::wstring ageTextAt(FILETIME time, FILETIME now) {

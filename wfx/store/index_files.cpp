@@ -3,6 +3,7 @@
 #include "shared/text_files.h"
 #include "wfx/store/storage.h"
 
+#include <climits>
 #include <cwchar>
 
 namespace {
@@ -14,67 +15,182 @@ constexpr std::wstring_view objectSeparator = L",\n";
 
 // ---- writer pieces ----
 
-void appendNumber(std::wstring& out, uint32_t value) {
-    wchar_t digits[12];
-    swprintf(digits, 12, L"%u", static_cast<unsigned>(value));
-    out += digits;
-}
+// What FileTimeToLocalFileTime does to a time: subtract the zone offset in
+// force now. Taken once per index text instead of once per stored time.
+struct LocalShift {
+    uint64_t bias = 0;
+    bool valid = false;
+
+    static LocalShift now() {
+        const FILETIME reference{0, 0x01D00000};
+        FILETIME local{};
+        LocalShift shift;
+        shift.valid = FileTimeToLocalFileTime(&reference, &local) != 0;
+        shift.bias = ticksOf(reference) - ticksOf(local);
+        return shift;
+    }
+    FILETIME toLocal(const FILETIME& utc) const {
+        const uint64_t ticks = ticksOf(utc) - bias;
+        return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    }
+    static uint64_t ticksOf(const FILETIME& t) {
+        return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    }
+};
+
+// The writer appends whole runs, never single characters: a full history
+// index is rebuilt at every capture, and a call per character made that
+// rebuild cost more than writing the file. Keys, numbers and times are put
+// together in a Piece on the stack first.
+struct Piece {
+    wchar_t text[64];
+    size_t length = 0;
+
+    // For the writer's own key names and punctuation. The longest piece,
+    // ,"editedTime":"<time with a five-digit year>", takes 36 characters.
+    void add(const wchar_t* literal) {
+        while (*literal) text[length++] = *literal++;
+    }
+    void add(wchar_t c) { text[length++] = c; }
+    // The decimal digits of value, padded with leading zeros to `width`.
+    void addNumber(uint32_t value, size_t width = 1) {
+        wchar_t digits[10];
+        size_t n = 0;
+        do {
+            digits[n++] = static_cast<wchar_t>(L'0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        for (size_t i = n; i < width; ++i) text[length++] = L'0';
+        while (n > 0) text[length++] = digits[--n];
+    }
+    // A UTC time as local "YYYY-MM-DDThh:mm:ss" (see formatIndexTime).
+    void addIndexTime(const FILETIME& utc, const LocalShift& shift) {
+        FILETIME local = shift.toLocal(utc);
+        SYSTEMTIME t{};
+        if (!shift.valid || !FileTimeToSystemTime(&local, &t)) t = SYSTEMTIME{};
+        addNumber(t.wYear, 4);
+        add(L'-');
+        addNumber(t.wMonth, 2);
+        add(L'-');
+        addNumber(t.wDay, 2);
+        add(L'T');
+        addNumber(t.wHour, 2);
+        add(L':');
+        addNumber(t.wMinute, 2);
+        add(L':');
+        addNumber(t.wSecond, 2);
+    }
+    void appendTo(std::wstring& out) const { out.append(text, length); }
+};
 
 // A string value without CR, LF and double quotes; nothing else is changed.
 void appendCleaned(std::wstring& out, const std::wstring& value) {
-    for (wchar_t c : value) {
-        if (c != L'\r' && c != L'\n' && c != L'"') out += c;
+    const wchar_t* run = value.data();
+    const wchar_t* end = run + value.size();
+    for (const wchar_t* p = run; p != end; ++p) {
+        if (*p == L'\r' || *p == L'\n' || *p == L'"') {
+            out.append(run, static_cast<size_t>(p - run));
+            run = p + 1;
+        }
     }
+    out.append(run, static_cast<size_t>(end - run));
 }
 
 // ,"key":<number>
 void appendNumberKey(std::wstring& out, const wchar_t* key, uint32_t value) {
-    out += L",\"";
-    out += key;
-    out += L"\":";
-    appendNumber(out, value);
+    Piece piece;
+    piece.add(L",\"");
+    piece.add(key);
+    piece.add(L"\":");
+    piece.addNumber(value);
+    piece.appendTo(out);
 }
 
 // ,"key":"<cleaned value>"
 void appendStringKey(std::wstring& out, const wchar_t* key, const std::wstring& value) {
-    out += L",\"";
-    out += key;
-    out += L"\":\"";
+    Piece piece;
+    piece.add(L",\"");
+    piece.add(key);
+    piece.add(L"\":\"");
+    piece.appendTo(out);
     appendCleaned(out, value);
     out += L'"';
 }
 
-void appendTimeKey(std::wstring& out, const wchar_t* key, const FILETIME& time) {
-    out += L",\"";
-    out += key;
-    out += L"\":\"";
-    out += formatIndexTime(time);
-    out += L'"';
+// ,"key":"<local time>"
+void appendTimeKey(std::wstring& out, const wchar_t* key, const FILETIME& time, const LocalShift& shift) {
+    Piece piece;
+    piece.add(L",\"");
+    piece.add(key);
+    piece.add(L"\":\"");
+    piece.addIndexTime(time, shift);
+    piece.add(L'"');
+    piece.appendTo(out);
 }
 
 void appendObjectHead(std::wstring& out, uint32_t id) {
-    out += objectStart;
-    appendNumber(out, id);
+    Piece piece;
+    piece.add(L"{\"id\":");
+    piece.addNumber(id);
+    piece.appendTo(out);
 }
 
-void appendEdited(std::wstring& out, bool edited, const FILETIME& editedTime, uint32_t dist) {
+void appendEdited(std::wstring& out, bool edited, const FILETIME& editedTime, uint32_t dist,
+                  const LocalShift& shift) {
     if (!edited) return;
     out += L",\"edited\":1";
-    appendTimeKey(out, L"editedTime", editedTime);
+    appendTimeKey(out, L"editedTime", editedTime, shift);
     appendNumberKey(out, L"dist", dist);
 }
 
-template <typename Record, typename ObjectText>
-std::wstring indexText(const std::vector<Record>& records, ObjectText objectText) {
-    std::wstring out;
+// The objects are appended to the one text in place, without a string of
+// their own.
+template <typename Record, typename AppendObject>
+void buildIndexText(std::wstring& out, const std::vector<Record>& records, AppendObject appendObject) {
+    out.clear();
     out.reserve(framingHead.size() + framingTail.size() + records.size() * 160);
     out += framingHead;
+    const LocalShift shift = LocalShift::now();
     for (size_t i = 0; i < records.size(); ++i) {
         if (i > 0) out += objectSeparator;
-        out += objectText(records[i]);
+        appendObject(out, records[i], shift);
     }
     out += framingTail;
+}
+
+template <typename Record, typename AppendObject>
+std::wstring indexText(const std::vector<Record>& records, AppendObject appendObject) {
+    std::wstring out;
+    buildIndexText(out, records, appendObject);
     return out;
+}
+
+// The text and bytes of the index being saved. Kept for the life of the
+// process: the history index is rebuilt at every capture, and fresh memory
+// of its size costs more to touch than the file costs to write.
+struct IndexBuffers {
+    std::wstring text;
+    std::string bytes;
+};
+IndexBuffers& indexBuffers() {
+    static IndexBuffers buffers;
+    return buffers;
+}
+
+// What writeUtf8File does, through the kept buffers: the index as UTF-8
+// without signature, written atomically; silent on failure.
+template <typename Record, typename AppendObject>
+void saveIndex(const std::wstring& path, const std::vector<Record>& records, AppendObject appendObject) {
+    IndexBuffers& buffers = indexBuffers();
+    buildIndexText(buffers.text, records, appendObject);
+    const std::wstring& text = buffers.text;
+    if (text.size() > static_cast<size_t>(INT_MAX)) return;
+    const int length = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return;
+    buffers.bytes.resize(static_cast<size_t>(n));
+    if (WideCharToMultiByte(CP_UTF8, 0, text.data(), length, buffers.bytes.data(), n, nullptr, nullptr) != n) return;
+    writeFileAtomic(path, buffers.bytes.data(), buffers.bytes.size());
 }
 
 // ---- scanner pieces ----
@@ -150,12 +266,9 @@ bool isPossibleTime(unsigned year, unsigned month, unsigned day, unsigned hour, 
 // ---- Stored times -----------------------------------------------------------
 
 std::wstring formatIndexTime(const FILETIME& utc) {
-    FILETIME local{};
-    SYSTEMTIME t{};
-    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) t = SYSTEMTIME{};
-    wchar_t text[64];
-    swprintf(text, 64, L"%04d-%02d-%02dT%02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
-    return text;
+    Piece piece;
+    piece.addIndexTime(utc, LocalShift::now());
+    return std::wstring(piece.text, piece.length);
 }
 
 std::optional<FILETIME> parseIndexTime(const std::wstring& text) {
@@ -179,40 +292,37 @@ std::optional<FILETIME> parseIndexTime(const std::wstring& text) {
 
 // ---- Writer -----------------------------------------------------------------
 
-std::wstring historyObjectText(const HistoryEntry& e) {
-    std::wstring out;
+namespace {
+
+void appendHistoryObject(std::wstring& out, const HistoryEntry& e, const LocalShift& shift) {
     appendObjectHead(out, e.id);
-    appendTimeKey(out, L"time", e.time);
+    appendTimeKey(out, L"time", e.time, shift);
     appendStringKey(out, L"source", e.source);
     appendNumberKey(out, L"chars", e.chars);
     appendNumberKey(out, L"lines", e.lines);
     if (!e.sourcePath.empty()) appendStringKey(out, L"sourcePath", e.sourcePath);
-    appendEdited(out, e.edited, e.editedTime, e.dist);
+    appendEdited(out, e.edited, e.editedTime, e.dist, shift);
     if (e.pathResolved) {
         out += L",\"pathResolved\":1";
         appendNumberKey(out, L"resolvedFormat", e.resolvedFormat);
     }
     out += L'}';
-    return out;
 }
 
-std::wstring stickyObjectText(const StickyEntry& e) {
-    std::wstring out;
+void appendStickyObject(std::wstring& out, const StickyEntry& e, const LocalShift& shift) {
     appendObjectHead(out, e.id);
     appendStringKey(out, L"category", e.category);
-    appendTimeKey(out, L"time", e.time);
+    appendTimeKey(out, L"time", e.time, shift);
     appendStringKey(out, L"source", e.source);
     if (!e.sourcePath.empty()) appendStringKey(out, L"sourcePath", e.sourcePath);
-    appendEdited(out, e.edited, e.editedTime, e.dist);
+    appendEdited(out, e.edited, e.editedTime, e.dist, shift);
     out += L'}';
-    return out;
 }
 
-std::wstring textBlockObjectText(const TextBlock& b) {
-    std::wstring out;
+void appendTextBlockObject(std::wstring& out, const TextBlock& b, const LocalShift& shift) {
     appendObjectHead(out, b.id);
     appendStringKey(out, L"name", b.name);
-    appendTimeKey(out, L"time", b.time);
+    appendTimeKey(out, L"time", b.time, shift);
     appendNumberKey(out, L"fragments", b.fragments);
     appendNumberKey(out, L"entwurf", b.entwurf ? 1 : 0);
     if (b.appendStart != 0 || b.appendEnd != 0) {
@@ -220,32 +330,44 @@ std::wstring textBlockObjectText(const TextBlock& b) {
         appendNumberKey(out, L"appendEnd", b.appendEnd);
     }
     out += L'}';
-    return out;
 }
 
-std::wstring screenshotObjectText(const ScreenshotEntry& s) {
-    std::wstring out;
+void appendScreenshotObject(std::wstring& out, const ScreenshotEntry& s, const LocalShift& shift) {
     appendObjectHead(out, s.id);
-    appendTimeKey(out, L"time", s.time);
+    appendTimeKey(out, L"time", s.time, shift);
     appendStringKey(out, L"source", s.source);
     appendNumberKey(out, L"size", s.size);
     if (!s.sourcePath.empty()) appendStringKey(out, L"sourcePath", s.sourcePath);
     if (!s.category.empty()) appendStringKey(out, L"category", s.category);
     out += L'}';
+}
+
+template <typename Record>
+std::wstring objectText(const Record& record,
+                        void (*appendObject)(std::wstring&, const Record&, const LocalShift&)) {
+    std::wstring out;
+    appendObject(out, record, LocalShift::now());
     return out;
 }
 
+}  // namespace
+
+std::wstring historyObjectText(const HistoryEntry& e) { return objectText(e, appendHistoryObject); }
+std::wstring stickyObjectText(const StickyEntry& e) { return objectText(e, appendStickyObject); }
+std::wstring textBlockObjectText(const TextBlock& b) { return objectText(b, appendTextBlockObject); }
+std::wstring screenshotObjectText(const ScreenshotEntry& s) { return objectText(s, appendScreenshotObject); }
+
 std::wstring historyIndexText(const std::vector<HistoryEntry>& history) {
-    return indexText(history, historyObjectText);
+    return indexText(history, appendHistoryObject);
 }
 std::wstring stickyIndexText(const std::vector<StickyEntry>& sticky) {
-    return indexText(sticky, stickyObjectText);
+    return indexText(sticky, appendStickyObject);
 }
 std::wstring textBlockIndexText(const std::vector<TextBlock>& blocks) {
-    return indexText(blocks, textBlockObjectText);
+    return indexText(blocks, appendTextBlockObject);
 }
 std::wstring screenshotIndexText(const std::vector<ScreenshotEntry>& shots) {
-    return indexText(shots, screenshotObjectText);
+    return indexText(shots, appendScreenshotObject);
 }
 
 std::wstring categoriesText(const std::vector<std::wstring>& categories) {
@@ -357,14 +479,14 @@ std::vector<std::wstring> parseCategories(std::wstring_view text) {
 
 void saveHistoryIndex(const EntryStore& s) {
     if (!persistHistory()) return;
-    writeUtf8File(historyIndexPath(), historyIndexText(s.history));
+    saveIndex(historyIndexPath(), s.history, appendHistoryObject);
 }
-void saveStickyIndex(const EntryStore& s) { writeUtf8File(stickyIndexPath(), stickyIndexText(s.sticky)); }
+void saveStickyIndex(const EntryStore& s) { saveIndex(stickyIndexPath(), s.sticky, appendStickyObject); }
 void saveTextBlockIndex(const EntryStore& s) {
-    writeUtf8File(textBlockIndexPath(), textBlockIndexText(s.textbaustein));
+    saveIndex(textBlockIndexPath(), s.textbaustein, appendTextBlockObject);
 }
 void saveScreenshotIndex(const EntryStore& s) {
-    writeUtf8File(screenshotIndexPath(), screenshotIndexText(s.screenshots));
+    saveIndex(screenshotIndexPath(), s.screenshots, appendScreenshotObject);
 }
 void saveCategories(const EntryStore& s) { writeUtf8File(categoriesPath(), categoriesText(s.categories)); }
 
