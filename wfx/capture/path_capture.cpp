@@ -1,6 +1,7 @@
 #include "wfx/capture/path_capture.h"
 
 #include "shared/settings.h"
+#include "shared/text_split.h"
 #include "shared/win_handles.h"
 #include "wfx/capture/background_window.h"
 #include "wfx/capture/source.h"
@@ -64,14 +65,8 @@ PathFormat pathFormatOfValue(const std::wstring& value) {
 
 std::vector<std::wstring> allowListOfValue(const std::wstring& value, size_t limit) {
     const std::wstring list = trimCharacters(value.substr(0, limit), L" \t");
-    std::vector<std::wstring> items;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(L';', start);
-        if (end == std::wstring::npos) end = list.size();
-        if (end > start) items.push_back(lowerCaseText(list.substr(start, end - start)));
-        start = end + 1;
-    }
+    std::vector<std::wstring> items = splitNonEmpty(list, L';');
+    for (auto& item : items) item = lowerCaseText(item);
     return items;
 }
 

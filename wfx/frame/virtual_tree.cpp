@@ -3,6 +3,7 @@
 #include "shared/file_name_id.h"
 #include "shared/language.h"
 #include "shared/settings.h"
+#include "shared/text_split.h"
 #include "wfx/frame/frame_state.h"
 #include "wfx/frame/plugin_settings.h"
 
@@ -38,20 +39,6 @@ bool equalsIgnoringCase(const std::wstring& a, const std::wstring& b) {
            std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return towlower(x) == towlower(y); });
 }
 
-// Splits at '\' into components, keeping empty ones out.
-std::vector<std::wstring> components(const std::wstring& path) {
-    std::vector<std::wstring> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t sep = path.find(L'\\', start);
-        size_t end = sep == std::wstring::npos ? path.size() : sep;
-        if (end > start) parts.push_back(path.substr(start, end - start));
-        if (sep == std::wstring::npos) break;
-        start = sep + 1;
-    }
-    return parts;
-}
-
 VirtualPath valid(FolderKind kind, std::wstring category = L"") {
     return VirtualPath{kind, std::move(category), true};
 }
@@ -71,7 +58,7 @@ VirtualPath resolveBelowMenu(const std::wstring& rest) {
     }
     if (matchesRow(first, L"Sticky")) {
         if (sep == std::wstring::npos) return valid(FolderKind::PinnedRoot);
-        std::vector<std::wstring> levels = components(remainder);
+        std::vector<std::wstring> levels = splitNonEmpty(remainder, L'\\');
         if (levels.size() > 2) levels.resize(2);
         std::wstring category;
         for (const auto& level : levels) category += (category.empty() ? L"" : L"/") + level;
@@ -113,15 +100,8 @@ std::wstring rowDisplayName(const std::wstring& token) {
 }
 
 bool rowShownAtRoot(const std::wstring& token) {
-    std::wstring setting = cleanValue(getString(L"menu", L"RootButtons", L""));
-    size_t start = 0;
-    while (start <= setting.size()) {
-        size_t comma = setting.find(L',', start);
-        std::wstring item = setting.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
-        if (!item.empty() && equalsIgnoringCase(item, token)) return true;
-        if (comma == std::wstring::npos) break;
-        start = comma + 1;
-    }
+    for (const auto& item : splitNonEmpty(cleanValue(getString(L"menu", L"RootButtons", L"")), L','))
+        if (equalsIgnoringCase(item, token)) return true;
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "wfx/store/entry_store.h"
 
 #include "shared/settings.h"
+#include "shared/text_split.h"
 #include "wfx/frame/plugin_settings.h"
 #include "wfx/store/index_files.h"
 
@@ -34,16 +35,7 @@ bool persistHistory() {
 }
 
 std::vector<std::wstring> categoryLevels(const std::wstring& name) {
-    std::vector<std::wstring> levels;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t slash = name.find(L'/', start);
-        size_t end = slash == std::wstring::npos ? name.size() : slash;
-        if (end > start) levels.push_back(name.substr(start, end - start));
-        if (slash == std::wstring::npos) break;
-        start = slash + 1;
-    }
-    return levels;
+    return splitNonEmpty(name, L'/');
 }
 
 namespace {
