@@ -162,7 +162,7 @@ bool readClipboardText(std::wstring& text) {
     class GlobalLock locked(data);
     const size_t length = textLengthOfClipboardBlock(locked.data(), locked.size());
     if (exceedsMaxChars(length, getInt(L"history", L"max_chars", 1000000))) return false;
-    text.assign(static_cast<const wchar_t*>(locked.data()), length);
+    if (length > 0) text.assign(static_cast<const wchar_t*>(locked.data()), length);
     return true;
 }
 }  // namespace
