@@ -60,12 +60,6 @@ Lines recordsOf(const HostRun& run, const std::string& command, int fields = 1, 
 
 std::string quoted(const std::wstring& path) { return "\"" + toUtf8(path) + "\""; }
 
-std::string utf16File(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    return bytes;
-}
-
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 uint32_t le32(const std::string& bytes, size_t offset) {
@@ -119,7 +113,7 @@ TEST(CopiedFiles, EveryFormatGivesItsPathEntry) {
         HostRun run = start(folder, {copy, "pump 400", listPaths, listRoot});
         EXPECT_EQ(recordsOf(run, listPaths), Lines{c.entryName}) << run.output;
         EXPECT_EQ(recordsOf(run, listRoot), Lines{"! menu"}) << "path entries are listed only under \"! Paths\"";
-        EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or("<missing>"), utf16File(c.text));
+        EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or("<missing>"), utf16EntryFile(c.text));
         const std::string index = folder.readBytes(L"Tindral_history.json").value_or("");
         EXPECT_TRUE(contains(index, "\"source\":\"tindral_host.exe\",\"chars\":" + std::to_string(c.text.size()) +
                                         ",\"lines\":2,"))
@@ -137,7 +131,7 @@ TEST(CopiedFiles, FiltersDuplicatesAndTheSwitch) {
     EXPECT_EQ(recordsOf(run, listPaths, 1, 0), Lines{emptyListing}) << "a list filtered down to nothing leaves no trace";
     EXPECT_EQ(recordsOf(run, listPaths, 3, 1), Lines{"C--Data-Report.TXT_1.scrap\t81\t18"})
         << "filtered, and the same list again is a duplicate of the newest entry";
-    EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or(""), utf16File(L"C:\\Data\\Report.TXT"));
+    EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or(""), utf16EntryFile(L"C:\\Data\\Report.TXT"));
 
     PluginFolder off;  // path capture is off by default
     HostRun quiet = start(off, {"clip-files C:\\Data\\Report.txt", "pump 400", listPaths, listRoot});

@@ -12,15 +12,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines namesOf(const HostRun& run, const std::string& command, size_t occurrence = 0) {
-    Lines names;
-    for (const std::string& line : run.outputOf(command, occurrence)) {
-        if (line.rfind("count ", 0) == 0) continue;
-        names.push_back(line.substr(0, line.find('\t')));
-    }
-    return names;
-}
-
 size_t backgroundWindows(const HostRun& run, size_t occurrence) {
     size_t n = 0;
     for (const std::string& line : run.outputOf("windows", occurrence))
@@ -37,8 +28,8 @@ TEST(Frame, StartsOnceFromTheSettingsBesideThePlugin) {
     EXPECT_EQ(backgroundWindows(run, 0), 0u) << "nothing runs before the host initialises the plug-in";
     EXPECT_EQ(backgroundWindows(run, 1), 1u);
     EXPECT_EQ(backgroundWindows(run, 2), 1u) << "a second initialisation does not start again";
-    EXPECT_EQ(namesOf(run, listMenu, 0).at(0), "! Resume Lookout") << run.output;
-    EXPECT_EQ(namesOf(run, listMenu, 1).at(0), "! Resume Lookout");
+    EXPECT_EQ(listedNames(run, listMenu, 0).at(0), "! Resume Lookout") << run.output;
+    EXPECT_EQ(listedNames(run, listMenu, 1).at(0), "! Resume Lookout");
 }
 
 TEST(Frame, AnsiOnlyHostGetsListingsButNoStartUp) {
@@ -46,10 +37,10 @@ TEST(Frame, AnsiOnlyHostGetsListingsButNoStartUp) {
     HostRun run = runHost(folder, "init-ansi\nwindows\n" + listMenu + "\nlist-ansi \"\\! menu\"\ndefroot 4\n");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(backgroundWindows(run, 0), 0u);
-    Lines menu = namesOf(run, listMenu);
+    Lines menu = listedNames(run, listMenu);
     ASSERT_EQ(menu.size(), 7u) << run.output;
     EXPECT_EQ(menu[0], "! Pause Lookout") << "without start-up the pause setting is not read";
-    EXPECT_EQ(namesOf(run, "list-ansi \"\\! menu\""), menu);
+    EXPECT_EQ(listedNames(run, "list-ansi \"\\! menu\""), menu);
     EXPECT_EQ(run.outputOf("defroot 4"), Lines{"name Tin"});
 }
 
@@ -67,8 +58,8 @@ TEST(Frame, AnsiPathsWithCodePageCharactersFindTheSameFolder) {
     const std::string ansi = "list-ansi \"\\! menu\\! StickyScraps\\M\xC3\xBCller\"";
     HostRun run = runHost(folder, "init\n" + wide + "\n" + ansi + "\n");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(namesOf(run, wide), Lines{"Ordner_4.scrap"}) << run.output;
-    EXPECT_EQ(namesOf(run, ansi), Lines{"Ordner_4.scrap"}) << run.output;
+    EXPECT_EQ(listedNames(run, wide), Lines{"Ordner_4.scrap"}) << run.output;
+    EXPECT_EQ(listedNames(run, ansi), Lines{"Ordner_4.scrap"}) << run.output;
 }
 
 TEST(Frame, ASettingsChangeIsSeenWithinASecond) {
@@ -83,8 +74,8 @@ TEST(Frame, ASettingsChangeIsSeenWithinASecond) {
     ASSERT_EQ(edit.exitCode, 0) << edit.output;
     HostRun run = runHost(folder, "init\nlist \\\npump 3000\nlist \\\n");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(namesOf(run, "list \\", 0), Lines{"! menu"}) << run.output;
-    EXPECT_EQ(namesOf(run, "list \\", 1), (Lines{"! menu", "! Resume Lookout", "! Screenshots"})) << run.output;
+    EXPECT_EQ(listedNames(run, "list \\", 0), Lines{"! menu"}) << run.output;
+    EXPECT_EQ(listedNames(run, "list \\", 1), (Lines{"! menu", "! Resume Lookout", "! Screenshots"})) << run.output;
 }
 
 }  // namespace

@@ -20,12 +20,6 @@ using Lines = std::vector<std::string>;
 
 const std::string listRoot = "list \\";
 
-std::string utf16File(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    return bytes;
-}
-
 Lines splitLines(const std::string& text) {
     Lines lines;
     size_t start = 0;
@@ -44,29 +38,12 @@ void expectCleanRun(const HostRun& run) {
     EXPECT_EQ(run.output.find("CRASH"), std::string::npos) << run.output;
 }
 
-// Runs the stand-in once: init, then the commands.
-HostRun start(const PluginFolder& folder, const Lines& commands) {
-    std::string script = "init\n";
-    for (const std::string& c : commands) script += c + "\n";
-    HostRun run = runHost(folder, script);
-    expectCleanRun(run);
-    return run;
-}
-
 // The records a listing printed, without the count line.
 Lines recordsOf(const HostRun& run, const std::string& command) {
     Lines records;
     for (const std::string& line : run.outputOf(command))
         if (line.rfind("count ", 0) != 0) records.push_back(line);
     return records;
-}
-
-// The names a listing printed (the n-th run of that command).
-Lines namesOf(const HostRun& run, const std::string& command, size_t occurrence = 0) {
-    Lines names;
-    for (const std::string& line : run.outputOf(command, occurrence))
-        if (line.rfind("count ", 0) != 0) names.push_back(line.substr(0, line.find('\t')));
-    return names;
 }
 
 // The entry names of the root listing (rows and folders start with "!").
@@ -170,7 +147,7 @@ bool putText(const std::wstring& text) {
 
 TEST(Lookout, TextCopiedByAnotherProgramBecomesAnEntryOnDiskAndSurvivesARestart) {
     PluginFolder folder;
-    HostRun run = start(folder, {"clip-hold 600", "clip-text \"Meeting at 10:00{CRLF}Bring the slides\"", "pump 400",
+    HostRun run = runInitialised(folder, {"clip-hold 600", "clip-text \"Meeting at 10:00{CRLF}Bring the slides\"", "pump 400",
                                  listRoot});
     ASSERT_EQ(entryNamesOf(run), Lines{"Meeting at 10-00 Bri_1.scrap"}) << run.output;
     // Name, read-only + normal, size in UTF-16 units.
@@ -178,7 +155,7 @@ TEST(Lookout, TextCopiedByAnotherProgramBecomesAnEntryOnDiskAndSurvivesARestart)
     EXPECT_EQ(records.back().rfind("Meeting at 10-00 Bri_1.scrap\t81\t34\t", 0), 0u) << records.back();
 
     EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or(""),
-              utf16File(L"Meeting at 10:00\r\nBring the slides"));
+              utf16EntryFile(L"Meeting at 10:00\r\nBring the slides"));
     const std::string index = folder.readBytes(L"Tindral_history.json").value_or("");
     EXPECT_NE(index.find("{\"id\":1,\"time\":\""), std::string::npos) << index;
     // The helper process of the stand-in owned the clipboard.
@@ -188,9 +165,9 @@ TEST(Lookout, TextCopiedByAnotherProgramBecomesAnEntryOnDiskAndSurvivesARestart)
     EXPECT_FALSE(folder.exists(L"history\\1.scrap.tmp"));
 
     // A second start loads the entry and goes on with the next identifier.
-    HostRun again = start(folder, {listRoot, "clip-text \"Second session\"", "pump 400", listRoot});
-    EXPECT_EQ(namesOf(again, listRoot, 0), (Lines{"! menu", "Meeting at 10-00 Bri_1.scrap"})) << again.output;
-    EXPECT_EQ(namesOf(again, listRoot, 1), (Lines{"! menu", "Second session_2.scrap", "Meeting at 10-00 Bri_1.scrap"}));
+    HostRun again = runInitialised(folder, {listRoot, "clip-text \"Second session\"", "pump 400", listRoot});
+    EXPECT_EQ(listedNames(again, listRoot, 0), (Lines{"! menu", "Meeting at 10-00 Bri_1.scrap"})) << again.output;
+    EXPECT_EQ(listedNames(again, listRoot, 1), (Lines{"! menu", "Second session_2.scrap", "Meeting at 10-00 Bri_1.scrap"}));
 }
 
 TEST(Lookout, TextCopiedByAnXProgramIsCapturedOnce) {
@@ -208,7 +185,7 @@ TEST(Lookout, TextCopiedByAnXProgramIsCapturedOnce) {
     expectCleanRun(run);
     EXPECT_EQ(entryNamesOf(run), (Lines{"Copied in X \xC3\xA9t\xC3\xA9 \xE2\x82\xAC_2.scrap", "Before_1.scrap"}))
         << run.output;
-    EXPECT_EQ(folder.readBytes(L"history\\2.scrap").value_or(""), utf16File(L"Copied in X \u00e9t\u00e9 \u20ac"));
+    EXPECT_EQ(folder.readBytes(L"history\\2.scrap").value_or(""), utf16EntryFile(L"Copied in X \u00e9t\u00e9 \u20ac"));
     EXPECT_EQ(indexIds(folder), (Lines{"2", "1"}));
 }
 
@@ -252,7 +229,7 @@ TEST(Lookout, EditedTextHandedBackWithTheMarkerIsNotCapturedAndMarksTheEntry) {
     const std::string index = folder.readBytes(L"Tindral_history.json").value_or("");
     EXPECT_NE(index.find(",\"edited\":1,\"editedTime\":\""), std::string::npos) << index;
     EXPECT_NE(index.find(",\"dist\":9}"), std::string::npos) << index;
-    EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or(""), utf16File(L"Draft text"));
+    EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or(""), utf16EntryFile(L"Draft text"));
     EXPECT_EQ(indexIds(folder), Lines{"1"});
 }
 
@@ -270,7 +247,7 @@ TEST(Lookout, TextWrittenWhileTheHostSleepsWithoutMarkerIsCaptured) {
 
 TEST(Lookout, LimitsDuplicatesAndExclusion) {
     PluginFolder folder("[history]\r\nmax_chars=8\r\nmax_entries=2\r\n");
-    HostRun run = start(folder, {"clip-text Alpha", "pump 300", "clip-text Alpha", "pump 300",  // duplicate
+    HostRun run = runInitialised(folder, {"clip-text Alpha", "pump 300", "clip-text Alpha", "pump 300",  // duplicate
                                  "clip-text \"Too long!\"", "pump 300",                          // 9 > 8
                                  "clip-text-excluded Secret", "pump 300",                        // excluded
                                  "clip-text Beta", "pump 300", "clip-text Alpha", "pump 300",   // evicts 1
@@ -278,31 +255,31 @@ TEST(Lookout, LimitsDuplicatesAndExclusion) {
     EXPECT_EQ(entryNamesOf(run), (Lines{"Alpha_3.scrap", "Beta_2.scrap"})) << run.output;
     EXPECT_EQ(indexIds(folder), (Lines{"3", "2"}));
     EXPECT_FALSE(folder.exists(L"history\\1.scrap"));  // the evicted entry's file is gone
-    EXPECT_EQ(folder.readBytes(L"history\\2.scrap").value_or(""), utf16File(L"Beta"));
-    EXPECT_EQ(folder.readBytes(L"history\\3.scrap").value_or(""), utf16File(L"Alpha"));
+    EXPECT_EQ(folder.readBytes(L"history\\2.scrap").value_or(""), utf16EntryFile(L"Beta"));
+    EXPECT_EQ(folder.readBytes(L"history\\3.scrap").value_or(""), utf16EntryFile(L"Alpha"));
     EXPECT_EQ(folder.list(L"history"), (std::vector<std::wstring>{L"2.scrap", L"3.scrap"}));
 }
 
 TEST(Lookout, ExclusionFormatCapturedWhenNotRespected) {
     PluginFolder folder("[Settings]\r\nRespectClipboardExclude=0\r\n");
-    HostRun run = start(folder, {"clip-text-excluded Secret", "pump 300", listRoot});
+    HostRun run = runInitialised(folder, {"clip-text-excluded Secret", "pump 300", listRoot});
     EXPECT_EQ(entryNamesOf(run), Lines{"Secret_1.scrap"}) << run.output;
 }
 
 TEST(Lookout, HistoryNotPersistedLivesInMemoryOnly) {
     PluginFolder folder("[history]\r\npersist_history=0\r\nmax_entries=1\r\n");
-    HostRun run = start(folder, {"clip-text One", "pump 300", "clip-text Two", "pump 300", listRoot});
+    HostRun run = runInitialised(folder, {"clip-text One", "pump 300", "clip-text Two", "pump 300", listRoot});
     EXPECT_EQ(entryNamesOf(run), Lines{"Two_2.scrap"}) << run.output;
     EXPECT_FALSE(folder.exists(L"Tindral_history.json"));
     EXPECT_TRUE(folder.list(L"history").empty());
 
-    HostRun again = start(folder, {listRoot});
+    HostRun again = runInitialised(folder, {listRoot});
     EXPECT_TRUE(entryNamesOf(again).empty()) << again.output;
 }
 
 TEST(Lookout, StartedPausedCapturesNothing) {
     PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
-    HostRun run = start(folder, {"clip-text \"Not while paused\"", "pump 300", listRoot});
+    HostRun run = runInitialised(folder, {"clip-text \"Not while paused\"", "pump 300", listRoot});
     EXPECT_TRUE(entryNamesOf(run).empty()) << run.output;
     EXPECT_FALSE(folder.exists(L"Tindral_history.json"));
 }

@@ -17,37 +17,10 @@ using Lines = std::vector<std::string>;
 
 const std::string T = "2024-05-01T10:00:00";
 
-std::string utf16File(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    return bytes;
-}
-
 std::string framed(const Lines& objects) {
     std::string text = "{\n\"entries\": [\n";
     for (size_t i = 0; i < objects.size(); ++i) text += (i ? ",\n" : "") + objects[i];
     return text + "\n]\n}\n";
-}
-
-// Runs the stand-in once: init, then the given commands. Fails the test on a
-// crash or a non-zero exit.
-HostRun start(const PluginFolder& folder, const Lines& commands) {
-    std::string script = "init\n";
-    for (const std::string& c : commands) script += c + "\n";
-    HostRun run = runHost(folder, script);
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(run.output.find("CRASH"), std::string::npos) << run.output;
-    return run;
-}
-
-// The names a listing printed (or its error line), without the count.
-Lines namesOf(const HostRun& run, const std::string& command) {
-    Lines names;
-    for (const std::string& line : run.outputOf(command)) {
-        if (line.rfind("count ", 0) == 0) continue;
-        names.push_back(line.substr(0, line.find('\t')));
-    }
-    return names;
 }
 
 std::string bytesOf(const PluginFolder& folder, const std::wstring& name) {
@@ -72,9 +45,9 @@ TEST(Persistence, RestartLoadsWhatHasContentAndWritesTheRepairsBack) {
         "{\"id\":3,\"time\":\"" + T + "\",\"source\":\"notepad.exe\",\"chars\":5,\"lines\":1}",
     });
     folder.writeText(L"Tindral_history.json", history);
-    folder.writeBytes(L"history\\5.scrap", utf16File(L"Fifth"));
-    folder.writeBytes(L"history\\3.scrap", utf16File(L"Third"));
-    folder.writeBytes(L"history\\90.scrap", utf16File(L"Orphan"));
+    folder.writeBytes(L"history\\5.scrap", utf16EntryFile(L"Fifth"));
+    folder.writeBytes(L"history\\3.scrap", utf16EntryFile(L"Third"));
+    folder.writeBytes(L"history\\90.scrap", utf16EntryFile(L"Orphan"));
     folder.writeText(L"Tindral_sticky_categories.txt", std::string("Work\r\n"));
     folder.writeText(L"Tindral_sticky.json",
                      framed({
@@ -83,14 +56,14 @@ TEST(Persistence, RestartLoadsWhatHasContentAndWritesTheRepairsBack) {
                          "{\"id\":21,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
                          "{\"id\":22,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
                      }));
-    folder.writeBytes(L"sticky\\20.scrap", utf16File(L"Note"));
-    folder.writeBytes(L"sticky\\21.scrap", utf16File(L"Loose"));
+    folder.writeBytes(L"sticky\\20.scrap", utf16EntryFile(L"Note"));
+    folder.writeBytes(L"sticky\\21.scrap", utf16EntryFile(L"Loose"));
     const std::string blocks = framed({
         "{\"id\":30,\"name\":\"Intro\",\"time\":\"" + T + "\",\"fragments\":1,\"entwurf\":1}",
         "{\"id\":31,\"name\":\"Lost\",\"time\":\"" + T + "\",\"fragments\":1,\"entwurf\":1}",
     });
     folder.writeText(L"Tindral_textbaustein.json", blocks);
-    folder.writeBytes(L"textbaustein\\30.scrap", utf16File(L"Dear all,"));
+    folder.writeBytes(L"textbaustein\\30.scrap", utf16EntryFile(L"Dear all,"));
     const std::string shots = framed({
         "{\"id\":40,\"time\":\"" + T + "\",\"source\":\"mspaint.exe\",\"size\":2}",
         "{\"id\":41,\"time\":\"" + T + "\",\"source\":\"mspaint.exe\",\"size\":2}",
@@ -100,13 +73,13 @@ TEST(Persistence, RestartLoadsWhatHasContentAndWritesTheRepairsBack) {
     folder.writeBytes(L"screenshots\\40.bmp", "BM");
     folder.writeBytes(L"screenshots\\42.bmp", "BM");
 
-    HostRun first = start(folder, {listRoot, listPinned, listWork, listUnsorted, listDrafts, listScreenshots});
-    EXPECT_EQ(namesOf(first, listRoot), (Lines{"! menu", "Fifth_5.scrap", "Third_3.scrap"})) << first.output;
-    EXPECT_EQ(namesOf(first, listPinned), (Lines{"Work", "Unsortiert"}));
-    EXPECT_EQ(namesOf(first, listWork), Lines{"Note_20.scrap"});
-    EXPECT_EQ(namesOf(first, listUnsorted), Lines{"Loose_21.scrap"});
-    EXPECT_EQ(namesOf(first, listDrafts), Lines{"Intro_30.scrap"});
-    EXPECT_EQ(namesOf(first, listScreenshots), (Lines{"mspaint_40.bmp", "snip_42.bmp"}));
+    HostRun first = runInitialised(folder, {listRoot, listPinned, listWork, listUnsorted, listDrafts, listScreenshots});
+    EXPECT_EQ(listedNames(first, listRoot), (Lines{"! menu", "Fifth_5.scrap", "Third_3.scrap"})) << first.output;
+    EXPECT_EQ(listedNames(first, listPinned), (Lines{"Work", "Unsortiert"}));
+    EXPECT_EQ(listedNames(first, listWork), Lines{"Note_20.scrap"});
+    EXPECT_EQ(listedNames(first, listUnsorted), Lines{"Loose_21.scrap"});
+    EXPECT_EQ(listedNames(first, listDrafts), Lines{"Intro_30.scrap"});
+    EXPECT_EQ(listedNames(first, listScreenshots), (Lines{"mspaint_40.bmp", "snip_42.bmp"}));
 
     // Repairs written back: the pinned index without the lost entry, with the
     // default category and without the comment, which moved into its file.
@@ -115,46 +88,46 @@ TEST(Persistence, RestartLoadsWhatHasContentAndWritesTheRepairsBack) {
                   "{\"id\":20,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
                   "{\"id\":21,\"category\":\"Unsortiert\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
               }));
-    EXPECT_EQ(bytesOf(folder, L"sticky\\20.comment"), utf16File(L"from the index"));
+    EXPECT_EQ(bytesOf(folder, L"sticky\\20.comment"), utf16EntryFile(L"from the index"));
     EXPECT_EQ(bytesOf(folder, L"Tindral_sticky_categories.txt"), "Work\r\nUnsortiert\r\n");
     // Left as they were until their collection is saved for another reason.
     EXPECT_EQ(bytesOf(folder, L"Tindral_history.json"), history);
     EXPECT_EQ(bytesOf(folder, L"Tindral_textbaustein.json"), blocks);
     EXPECT_EQ(bytesOf(folder, L"Tindral_screenshots.json"), shots);
-    EXPECT_EQ(bytesOf(folder, L"history\\90.scrap"), utf16File(L"Orphan"));
+    EXPECT_EQ(bytesOf(folder, L"history\\90.scrap"), utf16EntryFile(L"Orphan"));
 
     // The next session hands out the identifier above the largest one loaded
     // of any kind (screenshot 42; the missing 41 does not count).
     const std::string pin = "renmov \\Fifth_5.scrap \"\\! StickyScraps\\Work\\Fifth_5.scrap\" copy";
-    HostRun second = start(folder, {pin, listWork});
+    HostRun second = runInitialised(folder, {pin, listWork});
     EXPECT_EQ(second.outputOf(pin), Lines{"result 0"}) << second.output;
-    EXPECT_EQ(namesOf(second, listWork), (Lines{"Note_20.scrap", "Fifth_43.scrap"}));
-    EXPECT_EQ(bytesOf(folder, L"sticky\\43.scrap"), utf16File(L"Fifth"));
-    EXPECT_EQ(bytesOf(folder, L"sticky\\20.comment"), utf16File(L"from the index"));
+    EXPECT_EQ(listedNames(second, listWork), (Lines{"Note_20.scrap", "Fifth_43.scrap"}));
+    EXPECT_EQ(bytesOf(folder, L"sticky\\43.scrap"), utf16EntryFile(L"Fifth"));
+    EXPECT_EQ(bytesOf(folder, L"sticky\\20.comment"), utf16EntryFile(L"from the index"));
 
-    HostRun third = start(folder, {listWork, listUnsorted});
-    EXPECT_EQ(namesOf(third, listWork), (Lines{"Note_20.scrap", "Fifth_43.scrap"})) << third.output;
-    EXPECT_EQ(namesOf(third, listUnsorted), Lines{"Loose_21.scrap"});
+    HostRun third = runInitialised(folder, {listWork, listUnsorted});
+    EXPECT_EQ(listedNames(third, listWork), (Lines{"Note_20.scrap", "Fifth_43.scrap"})) << third.output;
+    EXPECT_EQ(listedNames(third, listUnsorted), Lines{"Loose_21.scrap"});
 }
 
 TEST(Persistence, UnpersistedHistoryIsNeitherLoadedNorTouched) {
     PluginFolder folder(paused + "[history]\r\npersist_history=0\r\n");
     const std::string history = framed({"{\"id\":50,\"time\":\"" + T + "\",\"source\":\"notepad.exe\"}"});
     folder.writeText(L"Tindral_history.json", history);
-    folder.writeBytes(L"history\\50.scrap", utf16File(L"Kept on disk"));
+    folder.writeBytes(L"history\\50.scrap", utf16EntryFile(L"Kept on disk"));
     folder.writeText(L"Tindral_sticky_categories.txt", std::string("A\r\n"));
     folder.writeText(L"Tindral_sticky.json",
                      framed({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"x.exe\"}"}));
-    folder.writeBytes(L"sticky\\7.scrap", utf16File(L"Seven"));
+    folder.writeBytes(L"sticky\\7.scrap", utf16EntryFile(L"Seven"));
 
     const std::string copy = "renmov \"\\! StickyScraps\\A\\Seven_7.scrap\" \"\\! StickyScraps\\B\\Seven_7.scrap\" copy";
     const std::string listB = "list \"\\! StickyScraps\\B\"";
-    HostRun run = start(folder, {listRoot, copy, listB});
-    EXPECT_EQ(namesOf(run, listRoot), Lines{"! menu"}) << run.output;
+    HostRun run = runInitialised(folder, {listRoot, copy, listB});
+    EXPECT_EQ(listedNames(run, listRoot), Lines{"! menu"}) << run.output;
     EXPECT_EQ(run.outputOf(copy), Lines{"result 0"});
-    EXPECT_EQ(namesOf(run, listB), Lines{"Seven_8.scrap"}) << "the counter starts above the pinned entry, not the history";
+    EXPECT_EQ(listedNames(run, listB), Lines{"Seven_8.scrap"}) << "the counter starts above the pinned entry, not the history";
     EXPECT_EQ(bytesOf(folder, L"Tindral_history.json"), history);
-    EXPECT_EQ(bytesOf(folder, L"history\\50.scrap"), utf16File(L"Kept on disk"));
+    EXPECT_EQ(bytesOf(folder, L"history\\50.scrap"), utf16EntryFile(L"Kept on disk"));
 }
 
 TEST(Persistence, DamagedIndexFilesLoadTheirReadableObjects) {
@@ -170,16 +143,16 @@ TEST(Persistence, DamagedIndexFilesLoadTheirReadableObjects) {
     folder.writeText(L"Tindral_history.json",
                      noise + "{\"id\": 1,\"time\":\"" + T + "\"}\n" + "{\"id\":2,\"time\":\"" + T +
                          "\",\"source\":\"a.exe\",\"chars\":99999999999}" + noise + "{\"id\":3,\"time\":\"2024-0");
-    folder.writeBytes(L"history\\1.scrap", utf16File(L"One"));
-    folder.writeBytes(L"history\\2.scrap", utf16File(L"Two"));
-    folder.writeBytes(L"history\\3.scrap", utf16File(L"Three"));
+    folder.writeBytes(L"history\\1.scrap", utf16EntryFile(L"One"));
+    folder.writeBytes(L"history\\2.scrap", utf16EntryFile(L"Two"));
+    folder.writeBytes(L"history\\3.scrap", utf16EntryFile(L"Three"));
     folder.writeText(L"Tindral_sticky.json", noise);
     folder.writeText(L"Tindral_textbaustein.json", std::string("{\"id\":5,\"name\":\"Intro"));
     folder.writeText(L"Tindral_sticky_categories.txt", noise.substr(0, 300));
 
-    HostRun run = start(folder, {listRoot, listDrafts});
-    EXPECT_EQ(namesOf(run, listRoot), (Lines{"! menu", "Two_2.scrap"})) << run.output;
-    EXPECT_EQ(namesOf(run, listDrafts), Lines{"ERROR 18"});
+    HostRun run = runInitialised(folder, {listRoot, listDrafts});
+    EXPECT_EQ(listedNames(run, listRoot), (Lines{"! menu", "Two_2.scrap"})) << run.output;
+    EXPECT_EQ(listedNames(run, listDrafts), Lines{"ERROR 18"});
     EXPECT_EQ(bytesOf(folder, L"Tindral_sticky.json"), framed({}));
 }
 

@@ -159,3 +159,26 @@ LinuxCommandResult runLinuxCommand(const std::string& shellCommand, const std::s
     result.output = work.readBytes(L"output").value_or("");
     return result;
 }
+
+std::string utf16EntryFile(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return bytes;
+}
+
+std::vector<std::string> listedNames(const HostRun& run, const std::string& command, size_t occurrence) {
+    std::vector<std::string> names;
+    for (const std::string& line : run.outputOf(command, occurrence))
+        if (line.rfind("count ", 0) != 0) names.push_back(line.substr(0, line.find('\t')));
+    return names;
+}
+
+HostRun runInitialised(const TempFolder& folder, const std::vector<std::string>& commands) {
+    std::string script = "init\n";
+    for (const std::string& c : commands) script += c + "\n";
+    HostRun run = runHost(folder, script);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(run.output.find("CRASH"), std::string::npos) << run.output;
+    return run;
+}

@@ -45,3 +45,15 @@ struct LinuxCommandResult {
 // like xclip serving a selection, keep running after the call returns.
 LinuxCommandResult runLinuxCommand(const std::string& shellCommand, const std::string& input = "",
                                    int timeoutSeconds = 30);
+
+// The bytes of a text entry file as the store writes it: FF FE, then the
+// UTF-16LE code units.
+std::string utf16EntryFile(const std::wstring& text);
+
+// The names a `list` command printed (or its ERROR line when the listing
+// failed), without the closing count line; the n-th command with that line.
+std::vector<std::string> listedNames(const HostRun& run, const std::string& command, size_t occurrence = 0);
+
+// Runs the stand-in with "init" and then the commands; records a test
+// failure when it timed out, crashed or ended with a non-zero exit code.
+HostRun runInitialised(const TempFolder& folder, const std::vector<std::string>& commands);
