@@ -44,6 +44,30 @@ TEST(Frame, AnsiOnlyHostGetsListingsButNoStartUp) {
     EXPECT_EQ(run.outputOf("defroot 4"), Lines{"name Tin"});
 }
 
+TEST(Frame, WithoutStartUpNothingRewritesTheStoredFiles) {
+    PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
+    const std::string index =
+        "{\n\"entries\": [\n{\"id\":4,\"category\":\"Work\",\"time\":\"2024-05-01T10:00:00\",\"source\":\"\"}\n]\n}\n";
+    ASSERT_TRUE(folder.writeBytes(L"sticky\\4.scrap", utf16EntryFile(L"kept")));
+    ASSERT_TRUE(folder.writeText(L"Tindral_sticky.json", index));
+    ASSERT_TRUE(folder.writeText(L"Tindral_sticky_categories.txt", std::string("Work\r\n")));
+    ASSERT_TRUE(folder.writeText(L"new.txt", std::string("new text")));
+    const std::string put = "put \"" + toUtf8(folder.file(L"new.txt")) + "\" \"\\! menu\\! StickyScraps\\Work\\new.txt\"";
+    const std::string mkdir = "mkdir \"\\! menu\\! StickyScraps\\New\"";
+    const std::string rmdir = "rmdir \"\\! menu\\! StickyScraps\\Work\"";
+    HostRun run = runHost(folder, "init-ansi\n" + put + "\n" + mkdir + "\n" + rmdir + "\n");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(run.outputOf(put), Lines{"result 4"}) << run.output;
+    EXPECT_EQ(run.outputOf(mkdir), Lines{"result false"});
+    EXPECT_EQ(run.outputOf(rmdir), Lines{"result false"});
+    EXPECT_EQ(folder.readBytes(L"Tindral_sticky.json").value_or(""), index);
+    EXPECT_EQ(folder.readBytes(L"Tindral_sticky_categories.txt").value_or(""), "Work\r\n");
+
+    HostRun started = runHost(folder, "init\n" + put + "\n" + mkdir + "\n");
+    EXPECT_EQ(started.outputOf(put), Lines{"result 0"}) << started.output;
+    EXPECT_EQ(started.outputOf(mkdir), Lines{"result true"});
+}
+
 TEST(Frame, AnsiPathsWithCodePageCharactersFindTheSameFolder) {
     PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
     // One pinned entry filed under a category with an umlaut.

@@ -3,6 +3,7 @@
 // allocation failure) into the interface's failure result.
 #pragma once
 #include <windows.h>
+#include <string>
 
 #define TINDRAL_EXPORT extern "C" __declspec(dllexport)
 
@@ -23,4 +24,9 @@ void guardedVoid(Body&& body) noexcept {
         body();
     } catch (...) {
     }
+}
+
+// A string argument of the host; a null pointer reads as the empty string.
+inline std::wstring hostText(const WCHAR* text) {
+    return text ? std::wstring(text) : std::wstring();
 }

@@ -24,9 +24,6 @@ std::wstring wideFromAnsi(const char* text) {
     return out;
 }
 
-std::wstring wideOrEmpty(const WCHAR* text) {
-    return text ? std::wstring(text) : std::wstring();
-}
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
@@ -53,7 +50,7 @@ TINDRAL_EXPORT void __stdcall FsStatusInfoW(WCHAR*, int infoStartEnd, int infoOp
 
 TINDRAL_EXPORT HANDLE __stdcall FsFindFirstW(WCHAR* path, WIN32_FIND_DATAW* findData) {
     try {
-        ListingHandle* handle = listFirst(store(), wideOrEmpty(path), findData);
+        ListingHandle* handle = listFirst(store(), hostText(path), findData);
         return handle ? static_cast<HANDLE>(handle) : INVALID_HANDLE_VALUE;
     } catch (...) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -3,23 +3,21 @@
 #include "wfx/frame/file_results.h"
 #include "wfx/frame/get_file.h"
 #include "wfx/frame/put_file.h"
+#include "wfx/frame/frame_state.h"
 
 #include <string>
 
-namespace {
-std::wstring textOrEmpty(const WCHAR* text) {
-    return text ? std::wstring(text) : std::wstring();
-}
-}  // namespace
-
 TINDRAL_EXPORT int __stdcall FsGetFileW(WCHAR* remoteName, WCHAR* localName, int copyFlags, void* /*remoteInfo*/) {
     return guarded(FS_FILE_READERROR, [&] {
-        return getFile(store(), textOrEmpty(remoteName), textOrEmpty(localName), copyFlags);
+        return getFile(store(), hostText(remoteName), hostText(localName), copyFlags);
     });
 }
 
+// Before the start-up has loaded the store (a host that called only FsInit),
+// writing in would rewrite the index files from an empty store: refused.
 TINDRAL_EXPORT int __stdcall FsPutFileW(WCHAR* localName, WCHAR* remoteName, int /*copyFlags*/) {
     return guarded(FS_FILE_READERROR, [&] {
-        return putFile(store(), textOrEmpty(localName), textOrEmpty(remoteName));
+        if (!frame().started) return FS_FILE_WRITEERROR;
+        return putFile(store(), hostText(localName), hostText(remoteName));
     });
 }

@@ -9,10 +9,6 @@
 #include <string>
 
 namespace {
-std::wstring textOf(const WCHAR* text) {
-    return text ? std::wstring(text) : std::wstring();
-}
-
 FILETIME now() {
     FILETIME time;
     GetSystemTimeAsFileTime(&time);
@@ -22,22 +18,24 @@ FILETIME now() {
 
 TINDRAL_EXPORT int __stdcall FsRenMovFileW(WCHAR* oldName, WCHAR* newName, BOOL move, BOOL, void*) {
     return guarded(FS_FILE_NOTSUPPORTED,
-                   [&] { return renameOrMove(store(), textOf(oldName), textOf(newName), move != FALSE, now()); });
+                   [&] { return renameOrMove(store(), hostText(oldName), hostText(newName), move != FALSE, now()); });
 }
 
 TINDRAL_EXPORT BOOL __stdcall FsDeleteFileW(WCHAR* remoteName) {
-    return guarded(FALSE, [&]() -> BOOL { return deleteEntry(store(), frame(), textOf(remoteName)); });
+    return guarded(FALSE, [&]() -> BOOL { return deleteEntry(store(), frame(), hostText(remoteName)); });
 }
 
+// Before the start-up has loaded the store (a host that called only FsInit),
+// a change would rewrite the categories file from an empty list: refused.
 TINDRAL_EXPORT BOOL __stdcall FsMkDirW(WCHAR* path) {
-    return guarded(FALSE, [&]() -> BOOL { return makeCategoryFolder(store(), textOf(path)); });
+    return guarded(FALSE, [&]() -> BOOL { return frame().started && makeCategoryFolder(store(), hostText(path)); });
 }
 
 TINDRAL_EXPORT BOOL __stdcall FsRemoveDirW(WCHAR* path) {
-    return guarded(FALSE, [&]() -> BOOL { return removeCategoryFolder(store(), textOf(path)); });
+    return guarded(FALSE, [&]() -> BOOL { return frame().started && removeCategoryFolder(store(), hostText(path)); });
 }
 
 TINDRAL_EXPORT int __stdcall FsExecuteFileW(HWND mainWindow, WCHAR* remoteName, WCHAR* verb) {
     return guarded(fsExecError,
-                   [&] { return executeFile(store(), frame(), mainWindow, textOf(remoteName), textOf(verb)); });
+                   [&] { return executeFile(store(), frame(), mainWindow, hostText(remoteName), hostText(verb)); });
 }
