@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -488,6 +489,50 @@ TEST_F(IndexFilesTest, HistoryIndexIsNotWrittenWhileHistoryIsNotPersisted) {
     writeSettings("[history]\npersist_history=1\n");
     saveHistoryIndex(s);
     EXPECT_TRUE(dir.exists(L"Tindral_history.json"));
+}
+
+// The saver keeps the lines of the objects it wrote and takes them over for
+// unchanged records: after every kind of change, one after the other on the
+// same history, the file must still be exactly the whole writer's text.
+TEST_F(IndexFilesTest, RepeatedHistorySavesWriteTheWholeWritersBytes) {
+    using Change = void (*)(std::vector<HistoryEntry>&);
+    const struct {
+        const char* what;
+        Change change;
+    } changes[] = {
+        {"nothing", [](std::vector<HistoryEntry>&) {}},
+        {"new entry at the front", [](std::vector<HistoryEntry>& h) { h.insert(h.begin(), historyEntry(100, L"new.exe", 3, 1)); }},
+        {"time", [](std::vector<HistoryEntry>& h) { h[3].time = newYearsEve; }},
+        {"source", [](std::vector<HistoryEntry>& h) { h[4].source = L"Caf\x00e9\xD83D\xDE00\xD800.exe"; }},
+        {"source path", [](std::vector<HistoryEntry>& h) { h[5].sourcePath = L"C:\\a\"b\".exe"; }},
+        {"chars", [](std::vector<HistoryEntry>& h) { h[6].chars = 4294967295u; }},
+        {"lines", [](std::vector<HistoryEntry>& h) { h[6].lines = 0; }},
+        {"edit mark", [](std::vector<HistoryEntry>& h) {
+             h[7].edited = true;
+             h[7].editedTime = newYearsEve;
+             h[7].dist = 2;
+         }},
+        {"edit distance", [](std::vector<HistoryEntry>& h) { h[7].dist = 3; }},
+        {"edit time", [](std::vector<HistoryEntry>& h) { h[7].editedTime = leapDay; }},
+        {"path flag", [](std::vector<HistoryEntry>& h) { h[8].pathResolved = true; }},
+        {"path format", [](std::vector<HistoryEntry>& h) { h[8].resolvedFormat = 4; }},
+        {"entries removed in the middle", [](std::vector<HistoryEntry>& h) { h.erase(h.begin() + 2, h.begin() + 5); }},
+        {"last entry moved to the front", [](std::vector<HistoryEntry>& h) { std::rotate(h.begin(), h.end() - 1, h.end()); }},
+        {"order reversed", [](std::vector<HistoryEntry>& h) { std::reverse(h.begin(), h.end()); }},
+        {"an identifier reused with other fields", [](std::vector<HistoryEntry>& h) { h[1] = historyEntry(h[0].id, L"x", 1, 1); }},
+        {"all entries new", [](std::vector<HistoryEntry>& h) {
+             for (auto& e : h) e = historyEntry(e.id + 1000, L"other.exe", 9, 9);
+         }},
+        {"emptied", [](std::vector<HistoryEntry>& h) { h.clear(); }},
+        {"one entry again", [](std::vector<HistoryEntry>& h) { h.push_back(historyEntry(5, L"a.exe", 1, 1)); }},
+    };
+    EntryStore s;
+    for (uint32_t id = 40; id > 0; --id) s.history.push_back(historyEntry(id, L"app" + std::to_wstring(id % 3), id, 1));
+    for (const auto& step : changes) {
+        step.change(s.history);
+        saveHistoryIndex(s);
+        EXPECT_EQ(bytesOf(L"Tindral_history.json"), toUtf8(historyIndexText(s.history))) << "after: " << step.what;
+    }
 }
 
 TEST_F(IndexFilesTest, MissingRandomAndTruncatedFilesLoadWhatIsReadable) {

@@ -342,6 +342,145 @@ void appendScreenshotObject(std::wstring& out, const ScreenshotEntry& s, const L
     out += L'}';
 }
 
+// ---- The kept lines of the history index ----
+//
+// The history index is saved at every capture, and all its objects but the
+// new one are the same as at the save before. Each saved object keeps its
+// UTF-8 line together with the fields it was made from; a record whose
+// fields still match takes its line over instead of being written again.
+// The match is checked field by field at every save, so a record changed in
+// any way is written anew without the change having to be announced.
+
+struct SavedHistoryLine {
+    uint32_t id = 0;
+    uint64_t time = 0;
+    std::wstring source;
+    std::wstring sourcePath;
+    uint32_t chars = 0;
+    uint32_t lines = 0;
+    bool edited = false;
+    uint64_t editedTime = 0;
+    uint32_t dist = 0;
+    bool pathResolved = false;
+    uint32_t resolvedFormat = 0;
+    std::string utf8;
+    bool taken = false;
+
+    bool madeFrom(const HistoryEntry& e) const {
+        return id == e.id && time == LocalShift::ticksOf(e.time) && chars == e.chars && lines == e.lines &&
+               edited == e.edited && editedTime == LocalShift::ticksOf(e.editedTime) && dist == e.dist &&
+               pathResolved == e.pathResolved && resolvedFormat == e.resolvedFormat && source == e.source &&
+               sourcePath == e.sourcePath;
+    }
+};
+
+struct SavedHistoryLines {
+    LocalShift shift;
+    std::vector<SavedHistoryLine> lines;
+    std::vector<SavedHistoryLine> next;
+    std::wstring scratch;
+};
+SavedHistoryLines& savedHistoryLines() {
+    static SavedHistoryLines saved;
+    return saved;
+}
+
+// Lookups that found nothing before the rest of a save stops looking: a
+// history that is mostly new is written anew at the old cost, not at a cost
+// growing with the square of its length.
+constexpr int historyLineMissLimit = 16;
+
+// The kept line of the record, moved out of `lines`; null when none matches.
+// Searches from `cursor` onwards first (the order is mostly the old one).
+SavedHistoryLine* takeSavedLine(std::vector<SavedHistoryLine>& lines, size_t& cursor, int& misses,
+                                const HistoryEntry& e) {
+    const size_t n = lines.size();
+    if (n == 0) return nullptr;
+    if (cursor < n && !lines[cursor].taken && lines[cursor].id == e.id) {
+        SavedHistoryLine* found = &lines[cursor++];
+        return found->madeFrom(e) ? found : nullptr;
+    }
+    if (misses >= historyLineMissLimit) return nullptr;
+    for (size_t step = 0; step < n; ++step) {
+        const size_t i = (cursor + step) % n;
+        if (lines[i].taken || lines[i].id != e.id) continue;
+        cursor = i + 1;
+        return lines[i].madeFrom(e) ? &lines[i] : nullptr;
+    }
+    ++misses;
+    return nullptr;
+}
+
+// A new line for the record: false when it cannot be encoded.
+bool makeSavedLine(SavedHistoryLine& line, const HistoryEntry& e, const LocalShift& shift, std::wstring& scratch) {
+    scratch.clear();
+    appendHistoryObject(scratch, e, shift);
+    if (scratch.size() > static_cast<size_t>(INT_MAX)) return false;
+    const int n = WideCharToMultiByte(CP_UTF8, 0, scratch.data(), static_cast<int>(scratch.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    if (n <= 0) return false;
+    line.utf8.resize(static_cast<size_t>(n));
+    if (WideCharToMultiByte(CP_UTF8, 0, scratch.data(), static_cast<int>(scratch.size()), line.utf8.data(), n,
+                            nullptr, nullptr) != n) {
+        return false;
+    }
+    line.id = e.id;
+    line.time = LocalShift::ticksOf(e.time);
+    line.source = e.source;
+    line.sourcePath = e.sourcePath;
+    line.chars = e.chars;
+    line.lines = e.lines;
+    line.edited = e.edited;
+    line.editedTime = LocalShift::ticksOf(e.editedTime);
+    line.dist = e.dist;
+    line.pathResolved = e.pathResolved;
+    line.resolvedFormat = e.resolvedFormat;
+    return true;
+}
+
+// The history index bytes into `bytes`, the same as the UTF-8 of
+// historyIndexText: no object holds half of a surrogate pair of another, so
+// encoding object by object gives the same bytes. False when a line cannot
+// be encoded; the kept lines are then dropped.
+bool buildHistoryIndexBytes(const std::vector<HistoryEntry>& history, std::string& bytes) {
+    SavedHistoryLines& saved = savedHistoryLines();
+    const LocalShift shift = LocalShift::now();
+    if (shift.valid != saved.shift.valid || shift.bias != saved.shift.bias) saved.lines.clear();
+    saved.shift = shift;
+    std::vector<SavedHistoryLine>& next = saved.next;
+    next.clear();
+    next.resize(history.size());
+    size_t cursor = 0;
+    int misses = 0;
+    size_t total = framingHead.size() + framingTail.size();
+    bool encoded = true;
+    for (size_t i = 0; i < history.size() && encoded; ++i) {
+        if (SavedHistoryLine* kept = takeSavedLine(saved.lines, cursor, misses, history[i])) {
+            kept->taken = true;
+            next[i] = std::move(*kept);
+            next[i].taken = false;
+        } else {
+            encoded = makeSavedLine(next[i], history[i], shift, saved.scratch);
+        }
+        total += next[i].utf8.size() + (i > 0 ? objectSeparator.size() : 0);
+    }
+    saved.lines.swap(next);
+    next.clear();
+    if (!encoded) {
+        saved.lines.clear();
+        return false;
+    }
+    bytes.clear();
+    bytes.reserve(total);
+    bytes.append(framingHead.begin(), framingHead.end());
+    for (size_t i = 0; i < saved.lines.size(); ++i) {
+        if (i > 0) bytes.append(objectSeparator.begin(), objectSeparator.end());
+        bytes += saved.lines[i].utf8;
+    }
+    bytes.append(framingTail.begin(), framingTail.end());
+    return true;
+}
+
 template <typename Record>
 std::wstring objectText(const Record& record,
                         void (*appendObject)(std::wstring&, const Record&, const LocalShift&)) {
@@ -479,7 +618,9 @@ std::vector<std::wstring> parseCategories(std::wstring_view text) {
 
 void saveHistoryIndex(const EntryStore& s) {
     if (!persistHistory()) return;
-    saveIndex(historyIndexPath(), s.history, appendHistoryObject);
+    std::string& bytes = indexBuffers().bytes;
+    if (!buildHistoryIndexBytes(s.history, bytes)) return;
+    writeFileAtomic(historyIndexPath(), bytes.data(), bytes.size());
 }
 void saveStickyIndex(const EntryStore& s) { saveIndex(stickyIndexPath(), s.sticky, appendStickyObject); }
 void saveTextBlockIndex(const EntryStore& s) {
