@@ -210,8 +210,10 @@ ImageCaptureResult takeClipboardImage(const std::vector<uint8_t>& image) {
 }
 
 bool captureImage() {
-    if (!IsClipboardFormatAvailable(CF_DIB) && !IsClipboardFormatAvailable(CF_BITMAP)) return false;
+    // The cached setting first: the format checks are server calls, and
+    // both tests only decline, so their order changes nothing else.
     if (getInt(L"image_capture", L"FishImage", 0) == 0) return false;
+    if (!IsClipboardFormatAvailable(CF_DIB) && !IsClipboardFormatAvailable(CF_BITMAP)) return false;
     std::vector<uint8_t>& image = captureBuffer();
     bool read = false;
     {
