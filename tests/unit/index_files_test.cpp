@@ -502,6 +502,14 @@ TEST_F(IndexFilesTest, RepeatedHistorySavesWriteTheWholeWritersBytes) {
     } changes[] = {
         {"nothing", [](std::vector<HistoryEntry>&) {}},
         {"new entry at the front", [](std::vector<HistoryEntry>& h) { h.insert(h.begin(), historyEntry(100, L"new.exe", 3, 1)); }},
+        {"two new entries at the front, the oldest cut off", [](std::vector<HistoryEntry>& h) {
+             h.insert(h.begin(), {historyEntry(102, L"b.exe", 1, 1), historyEntry(101, L"a.exe", 1, 1)});
+             h.resize(h.size() - 3);
+         }},
+        {"new entry at the front and an older one changed", [](std::vector<HistoryEntry>& h) {
+             h.insert(h.begin(), historyEntry(103, L"c.exe", 1, 1));
+             h.back().chars = 77;
+         }},
         {"time", [](std::vector<HistoryEntry>& h) { h[3].time = newYearsEve; }},
         {"source", [](std::vector<HistoryEntry>& h) { h[4].source = L"Caf\x00e9\xD83D\xDE00\xD800.exe"; }},
         {"source path", [](std::vector<HistoryEntry>& h) { h[5].sourcePath = L"C:\\a\"b\".exe"; }},

@@ -3,7 +3,9 @@
 #include "shared/text_files.h"
 #include "wfx/store/storage.h"
 
+#include <algorithm>
 #include <climits>
+#include <deque>
 #include <cwchar>
 
 namespace {
@@ -376,8 +378,8 @@ struct SavedHistoryLine {
 
 struct SavedHistoryLines {
     LocalShift shift;
-    std::vector<SavedHistoryLine> lines;
-    std::vector<SavedHistoryLine> next;
+    std::deque<SavedHistoryLine> lines;
+    std::deque<SavedHistoryLine> next;
     std::wstring scratch;
 };
 SavedHistoryLines& savedHistoryLines() {
@@ -392,7 +394,7 @@ constexpr int historyLineMissLimit = 16;
 
 // The kept line of the record, moved out of `lines`; null when none matches.
 // Searches from `cursor` onwards first (the order is mostly the old one).
-SavedHistoryLine* takeSavedLine(std::vector<SavedHistoryLine>& lines, size_t& cursor, int& misses,
+SavedHistoryLine* takeSavedLine(std::deque<SavedHistoryLine>& lines, size_t& cursor, int& misses,
                                 const HistoryEntry& e) {
     const size_t n = lines.size();
     if (n == 0) return nullptr;
@@ -438,6 +440,64 @@ bool makeSavedLine(SavedHistoryLine& line, const HistoryEntry& e, const LocalShi
     return true;
 }
 
+// How many records stand before the kept lines when the history is the
+// kept one with at most a few new records at the front and its oldest ones
+// cut off, every other record unchanged: what a capture does. Nothing in
+// any other case.
+constexpr size_t newFrontRecordsLimit = 8;
+
+std::optional<size_t> newRecordsBeforeKeptLines(const std::vector<HistoryEntry>& history,
+                                                const std::deque<SavedHistoryLine>& lines) {
+    if (lines.empty()) return std::nullopt;
+    const size_t searched = std::min(history.size(), newFrontRecordsLimit + 1);
+    size_t added = 0;
+    while (added < searched && history[added].id != lines.front().id) ++added;
+    if (added == searched || history.size() - added > lines.size()) return std::nullopt;
+    for (size_t i = added; i < history.size(); ++i) {
+        if (!lines[i - added].madeFrom(history[i])) return std::nullopt;
+    }
+    return added;
+}
+
+// Brings the kept lines up to the history in place for what a capture does;
+// false when the history changed otherwise or a new line cannot be encoded.
+bool keepLinesOfCapture(const std::vector<HistoryEntry>& history, SavedHistoryLines& saved, bool& encoded) {
+    const std::optional<size_t> added = newRecordsBeforeKeptLines(history, saved.lines);
+    if (!added) return false;
+    saved.lines.resize(history.size() - *added);
+    for (size_t i = *added; i-- > 0;) {
+        saved.lines.emplace_front();
+        if (!makeSavedLine(saved.lines.front(), history[i], saved.shift, saved.scratch)) {
+            encoded = false;
+            break;
+        }
+    }
+    return true;
+}
+
+// For any other change: each record takes over the kept line that still
+// matches it, or gets a new one. False when a line cannot be encoded.
+bool takeOverSavedLines(const std::vector<HistoryEntry>& history, SavedHistoryLines& saved) {
+    std::deque<SavedHistoryLine>& next = saved.next;
+    next.clear();
+    next.resize(history.size());
+    size_t cursor = 0;
+    int misses = 0;
+    bool encoded = true;
+    for (size_t i = 0; i < history.size() && encoded; ++i) {
+        if (SavedHistoryLine* kept = takeSavedLine(saved.lines, cursor, misses, history[i])) {
+            kept->taken = true;
+            next[i] = std::move(*kept);
+            next[i].taken = false;
+        } else {
+            encoded = makeSavedLine(next[i], history[i], saved.shift, saved.scratch);
+        }
+    }
+    saved.lines.swap(next);
+    next.clear();
+    return encoded;
+}
+
 // The history index bytes into `bytes`, the same as the UTF-8 of
 // historyIndexText: no object holds half of a surrogate pair of another, so
 // encoding object by object gives the same bytes. False when a line cannot
@@ -447,29 +507,14 @@ bool buildHistoryIndexBytes(const std::vector<HistoryEntry>& history, std::strin
     const LocalShift shift = LocalShift::now();
     if (shift.valid != saved.shift.valid || shift.bias != saved.shift.bias) saved.lines.clear();
     saved.shift = shift;
-    std::vector<SavedHistoryLine>& next = saved.next;
-    next.clear();
-    next.resize(history.size());
-    size_t cursor = 0;
-    int misses = 0;
-    size_t total = framingHead.size() + framingTail.size();
     bool encoded = true;
-    for (size_t i = 0; i < history.size() && encoded; ++i) {
-        if (SavedHistoryLine* kept = takeSavedLine(saved.lines, cursor, misses, history[i])) {
-            kept->taken = true;
-            next[i] = std::move(*kept);
-            next[i].taken = false;
-        } else {
-            encoded = makeSavedLine(next[i], history[i], shift, saved.scratch);
-        }
-        total += next[i].utf8.size() + (i > 0 ? objectSeparator.size() : 0);
-    }
-    saved.lines.swap(next);
-    next.clear();
+    if (!keepLinesOfCapture(history, saved, encoded)) encoded = takeOverSavedLines(history, saved);
     if (!encoded) {
         saved.lines.clear();
         return false;
     }
+    size_t total = framingHead.size() + framingTail.size() + saved.lines.size() * objectSeparator.size();
+    for (const SavedHistoryLine& line : saved.lines) total += line.utf8.size();
     bytes.clear();
     bytes.reserve(total);
     bytes.append(framingHead.begin(), framingHead.end());
