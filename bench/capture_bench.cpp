@@ -66,7 +66,7 @@ bool copyAsOtherProgram(HWND window, const std::wstring& text) {
     bool ok = false;
     if (memory) {
         {
-            class GlobalLock locked(memory.get());
+            LockedGlobal locked(memory.get());
             if (locked.data()) std::memcpy(locked.data(), text.c_str(), bytes);
         }
         ok = SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;

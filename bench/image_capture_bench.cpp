@@ -47,7 +47,7 @@ bool copyPicture(HWND window, const std::vector<uint8_t>& dib) {
     bool ok = false;
     if (memory) {
         {
-            class GlobalLock locked(memory.get());
+            LockedGlobal locked(memory.get());
             if (locked.data()) std::memcpy(locked.data(), dib.data(), dib.size());
         }
         ok = SetClipboardData(CF_DIB, memory.get()) != nullptr;
@@ -104,7 +104,7 @@ BenchResult imageCapture() {
         // The system's own share: handing the 8 MB block out of the clipboard.
         const double t4 = benchSeconds();
         if (OpenClipboard(otherProgram)) {
-            class GlobalLock locked(GetClipboardData(CF_DIB));
+            LockedGlobal locked(GetClipboardData(CF_DIB));
             CloseClipboard();
         }
         const double t5 = benchSeconds();

@@ -45,7 +45,7 @@ bool writeWholeFile(const std::wstring& path, const void* data, size_t size) {
 
 UniqueGlobal globalFromBytes(const void* data, size_t size) {
     UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, size ? size : 1));
-    class GlobalLock lock(memory.get());
+    LockedGlobal lock(memory.get());
     if (!lock.data()) return UniqueGlobal();
     if (size) memcpy(lock.data(), data, size);
     return memory;
@@ -246,7 +246,7 @@ std::optional<std::wstring> readClipboardText(HWND owner, std::string& error) {
         return std::nullopt;
     }
     const HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    class GlobalLock lock(data);
+    LockedGlobal lock(data);
     if (!lock.data()) {
         error = "no text on the clipboard";
         return std::nullopt;

@@ -75,14 +75,14 @@ using UniqueModule = UniqueResource<ModuleTraits>;
 using UniqueGlobal = UniqueResource<GlobalMemoryTraits>;
 
 // A locked HGLOBAL; unlocks on destruction. data() is null when the lock failed.
-class GlobalLock {
+class LockedGlobal {
 public:
-    explicit GlobalLock(HGLOBAL memory) : memory_(memory), data_(memory ? ::GlobalLock(memory) : nullptr) {}
-    ~GlobalLock() {
+    explicit LockedGlobal(HGLOBAL memory) : memory_(memory), data_(memory ? ::GlobalLock(memory) : nullptr) {}
+    ~LockedGlobal() {
         if (data_) ::GlobalUnlock(memory_);
     }
-    GlobalLock(const GlobalLock&) = delete;
-    GlobalLock& operator=(const GlobalLock&) = delete;
+    LockedGlobal(const LockedGlobal&) = delete;
+    LockedGlobal& operator=(const LockedGlobal&) = delete;
     void* data() const { return data_; }
     SIZE_T size() const { return data_ ? ::GlobalSize(memory_) : 0; }
 

@@ -15,7 +15,7 @@ inline bool putClipboardBlock(HWND owner, UINT format, const void* bytes, size_t
     bool set = false;
     if (memory) {
         {
-            class GlobalLock locked(memory.get());
+            LockedGlobal locked(memory.get());
             if (locked.data() && size != 0) std::memcpy(locked.data(), bytes, size);
         }
         set = SetClipboardData(format, memory.get()) != nullptr;

@@ -359,7 +359,7 @@ public:
             UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
             if (!memory) return CloseClipboard(), false;
             {
-                class GlobalLock locked(memory.get());
+                LockedGlobal locked(memory.get());
                 if (!bytes.empty() && locked.data()) std::memcpy(locked.data(), bytes.data(), bytes.size());
             }
             if (SetClipboardData(format, memory.get()))

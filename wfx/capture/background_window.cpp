@@ -103,7 +103,7 @@ bool writeClipboardText(const std::wstring& text) {
         UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
         if (!memory) return false;
         {
-            class GlobalLock locked(memory.get());
+            LockedGlobal locked(memory.get());
             if (!locked.data()) return false;
             std::memcpy(locked.data(), text.c_str(), bytes);
         }

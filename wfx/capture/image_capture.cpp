@@ -167,7 +167,7 @@ bool readClipboardImage(std::vector<uint8_t>& image) {
     image.clear();
     HANDLE data = GetClipboardData(CF_DIB);
     if (!data) return false;
-    class GlobalLock locked(data);
+    LockedGlobal locked(data);
     if (!locked.data()) return false;
     try {
         return bmpFileFromDib(locked.data(), locked.size(), image);

@@ -177,7 +177,7 @@ void captureFileList() {
         HANDLE data = GetClipboardData(CF_HDROP);
         if (!data) return;
         {
-            class GlobalLock locked(data);
+            LockedGlobal locked(data);
             if (!dropListFitsBlock(locked.data(), locked.size())) return;
         }
         const auto drop = static_cast<HDROP>(data);

@@ -159,7 +159,7 @@ bool readClipboardText(std::wstring& text) {
     if (!claimClipboardContent()) return false;
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (!data) return false;
-    class GlobalLock locked(data);
+    LockedGlobal locked(data);
     const size_t length = textLengthOfClipboardBlock(locked.data(), locked.size());
     if (exceedsMaxChars(length, getInt(L"history", L"max_chars", 1000000))) return false;
     if (length > 0) text.assign(static_cast<const wchar_t*>(locked.data()), length);
