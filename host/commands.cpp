@@ -15,10 +15,10 @@ std::wstring trimmed(const std::wstring& text) {
     return text.substr(first, last - first + 1);
 }
 
-const CommandSpec* findCommand(const std::wstring& name) {
+const CommandInfo* findCommand(const std::wstring& name) {
     for (const auto* table : {&pluginCommands(), &hostCommands()}) {
-        for (const CommandSpec& spec : *table) {
-            if (wideFromUtf8(spec.name) == name) return &spec;
+        for (const CommandInfo& command : *table) {
+            if (wideFromUtf8(command.name) == name) return &command;
         }
     }
     return nullptr;
@@ -51,18 +51,18 @@ void runScriptLine(HostContext& context, const std::wstring& rawLine) {
     const std::wstring name = arguments.front();
     arguments.erase(arguments.begin());
     for (std::wstring& argument : arguments) argument = expandEscapes(argument);
-    const CommandSpec* spec = findCommand(name);
-    if (!spec) {
+    const CommandInfo* command = findCommand(name);
+    if (!command) {
         printError("unknown command " + escapeForOutput(name));
         return;
     }
-    if (arguments.size() < spec->minArguments || arguments.size() > spec->maxArguments) {
-        printError(std::string("usage: ") + spec->name + (spec->usage[0] ? " " : "") + spec->usage);
+    if (arguments.size() < command->minArguments || arguments.size() > command->maxArguments) {
+        printError(std::string("usage: ") + command->name + (command->usage[0] ? " " : "") + command->usage);
         return;
     }
     try {
-        CallScope scope(spec->name);
-        spec->run(context, arguments);
+        CallScope scope(command->name);
+        command->run(context, arguments);
     } catch (const std::exception& failure) {
         printError(std::string("exception in the stand-in: ") + failure.what());
     } catch (...) {

@@ -14,7 +14,7 @@ struct HostContext {
     bool quit = false;  // set by the quit command
 };
 
-struct CommandSpec {
+struct CommandInfo {
     const char* name;
     size_t minArguments;
     size_t maxArguments;
@@ -25,9 +25,9 @@ struct CommandSpec {
 constexpr size_t kAnyCount = static_cast<size_t>(-1);
 
 // The commands that call the plug-in's exports.
-const std::vector<CommandSpec>& pluginCommands();
+const std::vector<CommandInfo>& pluginCommands();
 // The commands of the host itself: answers, records, windows, clipboard, timing.
-const std::vector<CommandSpec>& hostCommands();
+const std::vector<CommandInfo>& hostCommands();
 
 // Runs one script line (comments and blank lines do nothing): prints the
 // line itself as "> line" and then the command's output.

@@ -246,8 +246,8 @@ void selftestCrash(HostContext&, const Arguments& arguments) {
 
 }  // namespace
 
-const std::vector<CommandSpec>& hostCommands() {
-    static const std::vector<CommandSpec> commands = {
+const std::vector<CommandInfo>& hostCommands() {
+    static const std::vector<CommandInfo> commands = {
         {"answer", 1, kAnyCount, "yes|no ...", answer},
         {"default-answer", 1, 1, "yes|no", defaultAnswer},
         {"questions", 0, 0, "", questions},

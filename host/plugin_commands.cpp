@@ -392,8 +392,8 @@ void autostartFromThread(HostContext& context, const Arguments&) {
 
 }  // namespace
 
-const std::vector<CommandSpec>& pluginCommands() {
-    static const std::vector<CommandSpec> commands = {
+const std::vector<CommandInfo>& pluginCommands() {
+    static const std::vector<CommandInfo> commands = {
         {"init", 0, 1, "[plugin-number]", init},
         {"init-ansi", 0, 1, "[plugin-number]", initAnsi},
         {"defroot", 0, 1, "[maxlen]", defaultRootName},
