@@ -8,8 +8,12 @@ SettingsCache& cache() {
     static SettingsCache instance;
     return instance;
 }
+// The path is built only when the file's time is due to be examined again.
 const SettingsFile& current() {
-    return refreshSettingsCache(cache(), settingsFilePath(), GetTickCount64());
+    SettingsCache& c = cache();
+    const ULONGLONG now = GetTickCount64();
+    if (c.loaded && now - c.lastCheckTick < 1000) return c.map;
+    return refreshSettingsCache(c, settingsFilePath(), now);
 }
 }  // namespace
 
