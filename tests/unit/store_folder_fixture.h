@@ -1,9 +1,7 @@
 // A fixture for tests of the store's files: a fresh temporary folder stands
 // in for the plug-in folder, so every path of the store points into it.
 #pragma once
-#include "support/temp_folder.h"
-#include "wfx/frame/module.h"
-#include "wfx/frame/plugin_settings.h"
+#include "unit/plugin_folder_fixture.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -37,22 +35,8 @@ inline FILETIME fromTicks(uint64_t v) {
     return t;
 }
 
-class StoreFolderTest : public ::testing::Test {
+class StoreFolderTest : public PluginFolderFixture {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(dir.path().empty());
-        setPluginFolderForTesting(dir.path() + L"\\");
-        resetSettingsCache();
-    }
-    void TearDown() override { resetSettingsCache(); }
-
-    // Writes "Tindral.ini" and makes the cached getters read it at once.
-    void writeSettings(const std::string& text) {
-        ASSERT_TRUE(dir.writeText(L"Tindral.ini", text));
-        resetSettingsCache();
-    }
     // The file's bytes, or "<missing>".
     std::string bytesOf(const std::wstring& relative) const { return dir.readBytes(relative).value_or("<missing>"); }
-
-    TempFolder dir;
 };
