@@ -212,7 +212,7 @@ protected:
     void SetUp() override {
         PluginFolderFixture::SetUp();
         clockTime = {0x12345678, 0x01D00000};
-        setCaptureClockForTesting(testClock);
+        setClockForTesting(testClock);
         createBackgroundWindow();
         ASSERT_NE(backgroundWindow(), nullptr);
         pump();  // notifications of earlier tests' writes
@@ -222,7 +222,7 @@ protected:
     void TearDown() override {
         frame().paused = false;
         store() = EntryStore{};
-        setCaptureClockForTesting(nullptr);
+        setClockForTesting(nullptr);
         PluginFolderFixture::TearDown();
     }
     std::vector<std::wstring> historyTexts() const {

@@ -184,13 +184,13 @@ protected:
         forgetScreenshotChecksumsForTesting();
         nowMs = startMs;
         setImageWriteClockForTesting(testClockMs);
-        setCaptureClockForTesting(testClockFileTime);
+        setClockForTesting(testClockFileTime);
         saved_ = imageCaptureCalls();
         imageCaptureCalls() = {grabName, ownerPathOfGrab, noWait};
     }
     void TearDown() override {
         imageCaptureCalls() = saved_;
-        setCaptureClockForTesting(nullptr);
+        setClockForTesting(nullptr);
         setImageWriteClockForTesting(nullptr);
         recentImageWrites().clear();
         forgetScreenshotChecksumsForTesting();

@@ -180,10 +180,10 @@ TEST(AgeText, UsesTranslationAndEveryPlaceholder) {
     languageTable() = LanguageTable{};
 }
 
-TEST(AgeText, UsesTheCaptureClock) {
-    setCaptureClockForTesting(fixedClock);
+TEST(AgeText, UsesTheStoreClock) {
+    setClockForTesting(fixedClock);
     EXPECT_EQ(ageText(fileTime(fixedNow - 2 * hour)), L"2 h ago");
-    setCaptureClockForTesting(nullptr);
+    setClockForTesting(nullptr);
     // The system clock again: a time of 2 hours before the fixed date is weeks ago now.
     EXPECT_NE(ageText(fileTime(fixedNow - 2 * hour)), L"2 h ago");
 }
@@ -205,10 +205,10 @@ protected:
     void SetUp() override {
         PluginFolderFixture::SetUp();
         store() = EntryStore{};
-        setCaptureClockForTesting(fixedClock);
+        setClockForTesting(fixedClock);
     }
     void TearDown() override {
-        setCaptureClockForTesting(nullptr);
+        setClockForTesting(nullptr);
         store() = EntryStore{};
         PluginFolderFixture::TearDown();
     }

@@ -61,7 +61,7 @@ HWND backgroundWindow() {
 
 void createBackgroundWindow() {
     LookoutState& state = lookout();
-    state.lookoutStart = captureNow();
+    state.lookoutStart = currentTime();
     if (state.window) return;
     if (ownProcessHasBackgroundWindow()) return;
 
@@ -163,7 +163,7 @@ MarkedRecord markEditedEntry(uint32_t id, uint32_t distance, FILETIME now) {
 
 void noteOwnWriteMarker(uint32_t id, uint32_t distance) {
     lookout().ownWriteSequence = GetClipboardSequenceNumber();
-    switch (markEditedEntry(id, distance, captureNow())) {
+    switch (markEditedEntry(id, distance, currentTime())) {
     case MarkedRecord::History:
         if (persistHistory()) saveHistoryIndex(store());
         break;

@@ -199,7 +199,7 @@ ImageCaptureResult takeClipboardImage(const std::vector<uint8_t>& image) {
     shot.source = source;
     shot.sourcePath = calls.ownerPath();
     shot.size = static_cast<uint32_t>(image.size());
-    shot.time = captureNow();
+    shot.time = currentTime();
     if (!writeFileAtomic(screenshotPath(shot.id), image.data(), image.size())) return ImageCaptureResult::Declined;
     knownChecksum() = KnownChecksum{shot.id, crc};
     s.screenshots.insert(s.screenshots.begin(), std::move(shot));

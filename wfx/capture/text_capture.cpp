@@ -23,17 +23,6 @@ constexpr unsigned long long ticksPerHour = 60 * ticksPerMinute;
 constexpr unsigned long long ticksPerDay = 24 * ticksPerHour;
 constexpr unsigned long long ticksPerWeek = 7 * ticksPerDay;
 
-FILETIME systemNow() {
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    return now;
-}
-
-CaptureClock& installedClock() {
-    static CaptureClock clock = nullptr;
-    return clock;
-}
-
 uint32_t& captureCounter() {
     static uint32_t count = 0;
     return count;
@@ -43,15 +32,6 @@ unsigned long long ticksOf(FILETIME time) {
     return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 }  // namespace
-
-FILETIME captureNow() {
-    CaptureClock clock = installedClock();
-    return clock ? clock() : systemNow();
-}
-
-void setCaptureClockForTesting(CaptureClock clock) {
-    installedClock() = clock;
-}
 
 size_t clampMaxEntries(int value) {
     return static_cast<size_t>(std::clamp(value, minEntries, maxEntriesCeiling));
@@ -112,7 +92,7 @@ void addHistoryEntry(std::wstring text, const std::wstring& source, const std::w
 
     const uint32_t id = allocateId(s);
     HistoryEntry entry =
-        makeHistoryEntry(std::move(text), source, sourcePath, pathResolved, resolvedFormat, id, captureNow());
+        makeHistoryEntry(std::move(text), source, sourcePath, pathResolved, resolvedFormat, id, currentTime());
     ++captureCounter();
     const std::vector<uint32_t> evicted = insertNewest(s.history, std::move(entry), limits.maxEntries);
 
@@ -193,7 +173,7 @@ std::wstring ageTextAt(FILETIME time, FILETIME now) {
 }
 
 std::wstring ageText(FILETIME time) {
-    return ageTextAt(time, captureNow());
+    return ageTextAt(time, currentTime());
 }
 
 std::wstring durationTextAt(FILETIME start, FILETIME now) {
@@ -206,5 +186,5 @@ std::wstring durationTextAt(FILETIME start, FILETIME now) {
 }
 
 std::wstring lookoutDurationText() {
-    return durationTextAt(lookout().lookoutStart, captureNow());
+    return durationTextAt(lookout().lookoutStart, currentTime());
 }

@@ -7,15 +7,10 @@
 #include <windows.h>
 #include <cstddef>
 #include <cstdint>
+#include "wfx/store/clock.h"
+
 #include <string>
 #include <vector>
-
-// The clock of the capture code: capture and edit times, ages, the Lookout
-// duration. GetSystemTimeAsFileTime unless a test installed another one.
-using CaptureClock = FILETIME (*)();
-FILETIME captureNow();
-// A null clock restores the system clock.
-void setCaptureClockForTesting(CaptureClock clock);
 
 // The history settings as one capture sees them.
 struct HistoryLimits {

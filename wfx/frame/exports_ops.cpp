@@ -5,20 +5,13 @@
 #include "wfx/frame/delete_folders.h"
 #include "wfx/frame/export_guard.h"
 #include "wfx/frame/move_rename.h"
+#include "wfx/store/clock.h"
 
 #include <string>
 
-namespace {
-FILETIME now() {
-    FILETIME time;
-    GetSystemTimeAsFileTime(&time);
-    return time;
-}
-}  // namespace
-
 TINDRAL_EXPORT int __stdcall FsRenMovFileW(WCHAR* oldName, WCHAR* newName, BOOL move, BOOL, void*) {
     return guarded(FS_FILE_NOTSUPPORTED,
-                   [&] { return renameOrMove(store(), hostText(oldName), hostText(newName), move != FALSE, now()); });
+                   [&] { return renameOrMove(store(), hostText(oldName), hostText(newName), move != FALSE, currentTime()); });
 }
 
 TINDRAL_EXPORT BOOL __stdcall FsDeleteFileW(WCHAR* remoteName) {

@@ -5,6 +5,7 @@
 #include "wfx/frame/file_results.h"
 #include "wfx/frame/plugin_settings.h"
 #include "wfx/frame/virtual_tree.h"
+#include "wfx/store/clock.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"
 
@@ -14,12 +15,6 @@
 namespace {
 
 constexpr DWORD readPieceBytes = 1 << 24;
-
-FILETIME now() {
-    FILETIME time{};
-    GetSystemTimeAsFileTime(&time);
-    return time;
-}
 
 UniqueFile openForReading(const std::wstring& path) {
     return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -38,7 +33,7 @@ int putScreenshot(EntryStore& s, const std::wstring& localName, const std::wstri
     shot.id = allocateId(s);
     shot.category = category;
     shot.size = image.size;
-    shot.time = now();
+    shot.time = currentTime();
     if (!writeFileAtomic(screenshotPath(shot.id), image.bytes.get(), image.size)) return FS_FILE_WRITEERROR;
     image.bytes.reset();
     s.screenshots.insert(s.screenshots.begin(), std::move(shot));
@@ -54,7 +49,7 @@ int putPinnedText(EntryStore& s, const std::wstring& localName, const std::wstri
     entry.text = std::move(file.text);
     entry.category = category;
     entry.id = allocateId(s);
-    entry.time = now();
+    entry.time = currentTime();
     writeTextFile(stickyTextPath(entry.id), entry.text);
     s.sticky.push_back(std::move(entry));
     ensureCategory(s, category);
@@ -137,14 +132,14 @@ void appendFragment(EntryStore& s, const std::wstring& blockName, const std::wst
         draft->text += text;
         draft->appendEnd = static_cast<uint32_t>(draft->text.size());
         draft->fragments += 1;
-        draft->time = now();
+        draft->time = currentTime();
         writeTextFile(textBlockTextPath(draft->id), draft->text);
     } else {
         TextBlock block;
         block.name = blockName;
         block.text = text;
         block.id = allocateId(s);
-        block.time = now();
+        block.time = currentTime();
         block.fragments = 1;
         block.entwurf = true;
         block.appendStart = 0;

@@ -1,5 +1,6 @@
 #include "wfx/store/load_store.h"
 
+#include "wfx/store/clock.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"
 
@@ -8,16 +9,10 @@
 
 namespace {
 
-FILETIME now() {
-    FILETIME t{};
-    GetSystemTimeAsFileTime(&t);
-    return t;
-}
-
 // A stored time, or the current time when it cannot be read.
 FILETIME timeOrNow(const std::wstring& text) {
     if (auto t = parseIndexTime(text)) return *t;
-    return now();
+    return currentTime();
 }
 
 // The edit state of a record: cleared when the edit time cannot be read.
