@@ -2,6 +2,8 @@
 // details, then one line per figure: BENCH <name> ratio=<measured> target=<target>.
 #include "bench.h"
 
+#include "support/temp_folder.h"
+
 #include <map>
 
 namespace {
@@ -10,22 +12,6 @@ std::map<std::string, BenchFunction>& registry() {
     return functions;
 }
 
-void removeTree(const std::wstring& dir) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((dir + L"*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTree(dir + name + L"\\");
-            else
-                DeleteFileW((dir + name).c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(dir.c_str());
-}
 }  // namespace
 
 BenchRegistration::BenchRegistration(const char* name, BenchFunction function) {
@@ -67,13 +53,13 @@ std::wstring benchFolder(const wchar_t* name) {
     GetTempPathW(MAX_PATH, temp);
     std::wstring folder = std::wstring(temp) + L"tindral_bench_" + name + L"_" +
                           std::to_wstring(GetCurrentProcessId()) + L"\\";
-    removeTree(folder);
+    removeRecursively(folder);
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
 }
 
 void removeBenchFolder(const std::wstring& folder) {
-    removeTree(folder);
+    removeRecursively(folder);
 }
 
 int main(int argc, char** argv) {
