@@ -82,11 +82,12 @@ void listPinned(EntryStore& s, const std::wstring& category, std::vector<WIN32_F
     }
 }
 
-void listRows(std::vector<WIN32_FIND_DATAW>& list, bool atRoot) {
-    for (int i = 0; i < rowCount; ++i) {
-        const RowInfo& row = rowTable()[i];
-        if (rowShownAtRoot(row.token) == atRoot) list.push_back(rowRecord(row));
-    }
+// The rows whose place (root or menu folder) is `atRoot`, in table order.
+std::vector<const RowInfo*> rowsPlaced(bool atRoot) {
+    std::vector<const RowInfo*> placed;
+    for (int i = 0; i < rowCount; ++i)
+        if (rowShownAtRoot(rowTable()[i].token) == atRoot) placed.push_back(&rowTable()[i]);
+    return placed;
 }
 
 }  // namespace
@@ -95,16 +96,15 @@ std::vector<WIN32_FIND_DATAW> buildListing(EntryStore& s, const VirtualPath& fol
     std::vector<WIN32_FIND_DATAW> list;
     switch (folder.kind) {
     case FolderKind::Root: {
-        bool anyInMenu = false;
-        for (int i = 0; i < rowCount; ++i) anyInMenu = anyInMenu || !rowShownAtRoot(rowTable()[i].token);
-        if (anyInMenu) list.push_back(folderRecord(translate(menuFolderKey, menuFolderDefault)));
-        listRows(list, true);
+        const auto atRoot = rowsPlaced(true);
+        if (atRoot.size() < size_t(rowCount)) list.push_back(folderRecord(translate(menuFolderKey, menuFolderDefault)));
+        for (const RowInfo* row : atRoot) list.push_back(rowRecord(*row));
         for (const auto& e : s.history)
             if (!e.pathResolved) list.push_back(historyRecord(e));
         break;
     }
     case FolderKind::MenuFolder:
-        listRows(list, false);
+        for (const RowInfo* row : rowsPlaced(false)) list.push_back(rowRecord(*row));
         break;
     case FolderKind::PathsFolder:
         for (const auto& e : s.history)
