@@ -12,6 +12,9 @@
 #ifndef TINDRAL_SOURCE_UNIX
 #error "TINDRAL_SOURCE_UNIX must name the repository root"
 #endif
+#ifndef TINDRAL_LISTER_UNIX
+#error "TINDRAL_LISTER_UNIX must name the built Lister plug-in"
+#endif
 #ifndef TINDRAL_DLL_UNIX
 #error "TINDRAL_DLL_UNIX must name the built plug-in"
 #endif
@@ -198,10 +201,18 @@ std::wstring PluginFolder::builtPluginPath() {
     return linuxToWine(TINDRAL_DLL_UNIX);
 }
 
+std::wstring PluginFolder::builtListerPath() {
+    return linuxToWine(TINDRAL_LISTER_UNIX);
+}
+
 PluginFolder::PluginFolder() {
     if (path().empty()) return;
     if (!CopyFileW(builtPluginPath().c_str(), pluginPath().c_str(), FALSE)) {
         ADD_FAILURE() << "could not copy the plug-in " << toUtf8(builtPluginPath()) << " (error " << GetLastError() << ")";
+    }
+    if (!CopyFileW(builtListerPath().c_str(), listerPath().c_str(), FALSE)) {
+        ADD_FAILURE() << "could not copy the Lister plug-in " << toUtf8(builtListerPath()) << " (error " << GetLastError()
+                      << ")";
     }
 }
 

@@ -59,14 +59,17 @@ private:
     std::wstring path_;
 };
 
-// A temporary folder holding a copy of the built file-system plug-in
-// ("Tindral.wfx64"), optionally with a settings file "Tindral.ini".
+// A temporary folder holding copies of the built file-system plug-in
+// ("Tindral.wfx64") and Lister plug-in ("TindralLister.wlx64"), optionally
+// with a settings file "Tindral.ini".
 class PluginFolder : public TempFolder {
 public:
     PluginFolder();
     explicit PluginFolder(const std::string& settingsText);
     // Where the plug-in copy lives.
     std::wstring pluginPath() const { return file(L"Tindral.wfx64"); }
-    // The built plug-in as a Windows path.
+    std::wstring listerPath() const { return file(L"TindralLister.wlx64"); }
+    // The built plug-ins as Windows paths.
     static std::wstring builtPluginPath();
+    static std::wstring builtListerPath();
 };

@@ -1,0 +1,61 @@
+#include "wlx/lister_state.h"
+
+namespace {
+HMODULE module = nullptr;
+bool modulePinned = false;
+
+#ifdef _WIN64
+constexpr wchar_t fileSystemPluginName[] = L"Tindral.wfx64";
+#else
+constexpr wchar_t fileSystemPluginName[] = L"Tindral.wfx";
+#endif
+
+std::wstring moduleFileName(HMODULE handle) {
+    wchar_t name[1024] = {};
+    const DWORD n = GetModuleFileNameW(handle, name, 1024);
+    if (n == 0 || n >= 1024) return std::wstring();
+    return std::wstring(name, n);
+}
+}  // namespace
+
+void setListerModule(HMODULE handle) {
+    module = handle;
+}
+
+HMODULE listerModule() {
+    if (!module) {
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&listerModule), &module);
+    }
+    return module;
+}
+
+void pinModule() {
+    if (modulePinned) return;
+    HMODULE pinned = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(&pinModule), &pinned)) {
+        modulePinned = true;
+    }
+}
+
+std::wstring folderOfModuleFile(const std::wstring& name) {
+    const size_t cut = name.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring() : name.substr(0, cut + 1);
+}
+
+std::wstring listerDataFolder() {
+    static std::wstring pluginFolder;  // kept once the file-system plug-in was found
+    static std::wstring ownFolder;
+    if (!pluginFolder.empty()) return pluginFolder;
+    if (HMODULE fileSystemPlugin = GetModuleHandleW(fileSystemPluginName)) {
+        pluginFolder = folderOfModuleFile(moduleFileName(fileSystemPlugin));
+        if (!pluginFolder.empty()) return pluginFolder;
+    }
+    if (ownFolder.empty()) ownFolder = folderOfModuleFile(moduleFileName(listerModule()));
+    return ownFolder;
+}
+
+std::wstring listerSettingsPath() {
+    return listerDataFolder() + L"Tindral.ini";
+}
