@@ -5,6 +5,7 @@
 #include "plugin_folder_fixture.h"
 #include "shared/text_files.h"
 #include "shared/win_handles.h"
+#include "support/window_helpers.h"
 #include "wfx/capture/text_capture.h"
 #include "wfx/frame/frame_state.h"
 #include "wfx/store/entry_store.h"
@@ -178,33 +179,6 @@ bool writeAsViewer(const std::wstring& text) {
     const bool ok = putText(window, text);
     DestroyWindow(window);
     return ok;
-}
-
-std::wstring clipboardText() {
-    std::wstring text;
-    if (!OpenClipboard(nullptr)) return L"<not opened>";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = chars;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
-// Serves this thread's messages for a while: the clipboard notifications of
-// the background window arrive here.
-void pump(DWORD milliseconds = 150) {
-    const ULONGLONG end = GetTickCount64() + milliseconds;
-    while (GetTickCount64() < end) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    }
 }
 
 class LookoutWindowTest : public PluginFolderFixture {

@@ -1,0 +1,190 @@
+// The viewer's pure rules: layout, status texts, keys, search ranges, and
+// which linked pictures may be opened.
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+#include "wlx/clipboard_handover.h"
+#include "wlx/editor.h"
+#include "wlx/image_preview.h"
+#include "wlx/lister_layout.h"
+#include "wlx/search.h"
+#include "wlx/status_text.h"
+
+#include <commdlg.h>
+#include <richedit.h>
+
+namespace {
+struct Box {
+    int x, y, width, height;
+};
+Box box(const RECT& r) {
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+void expectBox(const RECT& r, Box want, const char* what) {
+    const Box got = box(r);
+    EXPECT_EQ(got.x, want.x) << what;
+    EXPECT_EQ(got.y, want.y) << what;
+    EXPECT_EQ(got.width, want.width) << what;
+    EXPECT_EQ(got.height, want.height) << what;
+}
+}  // namespace
+
+TEST(ListerLayout, PlacesEditorPreviewAndStatusBar) {
+    struct Case {
+        int width, height;
+        bool preview;
+        Box editor, previewBox, status;
+    } cases[] = {
+        // 400 high with a picture: 378 above the status bar, a third of it for the preview.
+        {300, 400, true, {0, 0, 300, 254}, {0, 254, 300, 124}, {0, 378, 300, 22}},
+        {300, 400, false, {0, 0, 300, 378}, {0, 0, 0, 0}, {0, 378, 300, 22}},
+        // Lower than the status bar: no room for the editor, the bar keeps its height.
+        {300, 10, false, {0, 0, 300, 0}, {0, 0, 0, 0}, {0, 0, 300, 22}},
+        {300, 10, true, {0, 0, 300, 0}, {0, 0, 300, -3}, {0, -3, 300, 22}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " preview " << c.preview);
+        const ListerLayout layout = computeListerLayout(c.width, c.height, c.preview);
+        expectBox(layout.editor, c.editor, "editor");
+        if (c.preview) expectBox(layout.preview, c.previewBox, "preview");
+        expectBox(layout.statusBar, c.status, "status bar");
+    }
+}
+
+TEST(ListerLayout, StatusPartsEndAtFixedShares) {
+    const std::array<int, 5> edges = statusPartEdges(1000);
+    EXPECT_EQ(edges, (std::array<int, 5>{150, 350, 600, 750, -1}));
+    EXPECT_EQ(statusPartEdges(99), (std::array<int, 5>{14, 34, 59, 74, -1}));
+}
+
+TEST(ListerLayout, PreviewKeepsAspectRatioAndCentres) {
+    struct Case {
+        int width, height, bitmapWidth, bitmapHeight;
+        Box target;
+    } cases[] = {
+        {400, 400, 100, 50, {0, 100, 400, 200}},     // enlarged
+        {400, 200, 1000, 1000, {100, 0, 200, 200}},  // reduced
+        {400, 200, 0, 50, {0, 0, 400, 200}},         // broken bitmap: the whole area
+        {0, 200, 100, 50, {0, 0, 0, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bitmapWidth << "x" << c.bitmapHeight << " in " << c.width << "x" << c.height);
+        expectBox(previewTarget(c.width, c.height, c.bitmapWidth, c.bitmapHeight), c.target, "target");
+    }
+}
+
+TEST(ListerStatusText, FillsEveryPlaceholder) {
+    EXPECT_EQ(positionText(L"Ln {l}, Col {c}", 0, 0), L"Ln 1, Col 1");
+    EXPECT_EQ(positionText(L"{c}/{c} {l}", 4, 9), L"10/10 5");
+    EXPECT_EQ(countsText(L"{c} chars, {l} lines", 0, 1), L"0 chars, 1 lines");
+    // A number is not searched again for the next placeholder.
+    EXPECT_EQ(countsText(L"{c}", 12, 3), L"12");
+    EXPECT_EQ(encodingName(TextEncoding::Utf8), L"UTF-8");
+    EXPECT_EQ(encodingName(TextEncoding::Utf16Le), L"UTF-16LE");
+    EXPECT_EQ(encodingName(TextEncoding::Ansi), L"ANSI");
+    EXPECT_EQ(encodingName(static_cast<TextEncoding>(7)), L"ANSI");
+}
+
+TEST(ListerKeys, ModesDecideWhatAKeyDoes) {
+    struct Case {
+        WPARAM key;
+        bool ctrl, editMode, inHostMainWindow;
+        EditorKeyAction action;
+    } cases[] = {
+        {'E', true, false, false, EditorKeyAction::EnterEditMode},
+        {'E', true, true, false, EditorKeyAction::Save},
+        {'E', false, false, false, EditorKeyAction::PassOn},
+        {'S', true, false, false, EditorKeyAction::PassOn},
+        {'S', true, true, false, EditorKeyAction::Save},
+        {VK_ESCAPE, false, false, false, EditorKeyAction::CloseViewer},
+        {VK_ESCAPE, true, false, false, EditorKeyAction::CloseViewer},
+        {VK_ESCAPE, false, true, false, EditorKeyAction::Discard},
+        {VK_ESCAPE, false, true, true, EditorKeyAction::Discard},
+        // In the file manager's quick view the root window is the file manager itself.
+        {VK_ESCAPE, false, false, true, EditorKeyAction::PassOn},
+        {'A', true, true, false, EditorKeyAction::PassOn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " ctrl " << c.ctrl << " edit " << c.editMode);
+        EXPECT_EQ(editorKeyAction(c.key, c.ctrl, c.editMode, c.inHostMainWindow), c.action);
+    }
+}
+
+TEST(ListerSearch, RangesFollowTheFlags) {
+    struct Case {
+        int flags;
+        LONG from, to;
+        DWORD findFlags;
+    } cases[] = {
+        {lcs_findfirst, 0, -1, FR_DOWN},
+        {0, 9, -1, FR_DOWN},  // continues after the selection 5..9
+        {lcs_findfirst | lcs_backwards, 40, 0, 0},
+        {lcs_backwards, 5, 0, 0},  // continues before the selection
+        {lcs_findfirst | lcs_matchcase | lcs_wholewords, 0, -1, FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags);
+        const SearchRange range = searchRange(c.flags, 5, 9, 40);
+        EXPECT_EQ(range.from, c.from);
+        EXPECT_EQ(range.to, c.to);
+        EXPECT_EQ(range.findFlags, c.findFlags);
+    }
+}
+
+TEST(ListerPreview, OnlyBitmapFilesMayBeOpened) {
+    EXPECT_TRUE(isOpenablePreviewPath(L"C:\\Temp\\a.scrap.linkedimage.bmp"));
+    EXPECT_TRUE(isOpenablePreviewPath(L"C:\\Temp\\A.BMP"));
+    EXPECT_FALSE(isOpenablePreviewPath(L"C:\\Windows\\notepad.exe"));
+    EXPECT_FALSE(isOpenablePreviewPath(L"C:\\Temp\\a.bmp.exe"));
+    EXPECT_FALSE(isOpenablePreviewPath(L"C:\\Temp\\a.bmp "));
+    EXPECT_FALSE(isOpenablePreviewPath(L"https://example.com/x"));
+    EXPECT_FALSE(isOpenablePreviewPath(L".bm"));
+    EXPECT_FALSE(isOpenablePreviewPath(L""));
+}
+
+TEST(ListerPreview, SidecarNamesThePictureAsUtf8) {
+    TempFolder dir;
+    const std::wstring entry = dir.file(L"Note_7.scrap");
+    EXPECT_EQ(readImageSidecar(entry), L"") << "no sidecar";
+    ASSERT_TRUE(dir.writeBytes(L"Note_7.scrap.image", ""));
+    EXPECT_EQ(readImageSidecar(entry), L"") << "empty sidecar";
+    ASSERT_TRUE(dir.writeText(L"Note_7.scrap.image", std::wstring(L"C:\\Tmp\\Bild \u00e4.bmp\r\n")));
+    EXPECT_EQ(readImageSidecar(entry), L"C:\\Tmp\\Bild \u00e4.bmp\r\n") << "taken as it stands";
+    ASSERT_TRUE(dir.writeBytes(L"Note_7.scrap.image", std::string(maxImageSidecarBytes + 1, 'a')));
+    EXPECT_EQ(readImageSidecar(entry), L"") << "too long to name a path";
+}
+
+TEST(ListerPreview, PictureThatIsNoBitmapFileIsShownButNotOpenable) {
+    TempFolder dir;
+    // A valid 1x1 24-bit BMP under a name that is not ".bmp".
+    std::string bmp = std::string("BM") + std::string(4, '\0') + std::string(4, '\0') + std::string("\x36\0\0\0", 4) +
+                      std::string("\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 16) + std::string(24, '\0') +
+                      std::string("\xff\x00\x00\x00", 4);
+    ASSERT_TRUE(dir.writeBytes(L"pic.exe", bmp));
+    ASSERT_TRUE(dir.writeBytes(L"pic.bmp", bmp));
+    ListerWindow record;
+    record.filePath = dir.file(L"Entry_3.scrap");
+    ASSERT_TRUE(dir.writeText(L"Entry_3.scrap.image", toUtf8(dir.file(L"pic.exe"))));
+    loadPreviewImage(record);
+    EXPECT_NE(record.previewBitmap, nullptr);
+    EXPECT_EQ(record.imagePath, L"");
+    ASSERT_TRUE(dir.writeText(L"Entry_3.scrap.image", toUtf8(dir.file(L"pic.bmp"))));
+    loadPreviewImage(record);
+    EXPECT_NE(record.previewBitmap, nullptr);
+    EXPECT_EQ(record.imagePath, dir.file(L"pic.bmp"));
+    ASSERT_TRUE(dir.writeText(L"Entry_3.scrap.image", toUtf8(dir.file(L"missing.bmp"))));
+    loadPreviewImage(record);
+    EXPECT_EQ(record.previewBitmap, nullptr);
+    EXPECT_EQ(record.imagePath, L"");
+}
+
+TEST(ListerClipboard, GivesUpAfterTenBusyAttempts) {
+    static int opens, sleeps;
+    opens = sleeps = 0;
+    ClipboardCalls busy;
+    busy.openClipboard = [](HWND) -> BOOL { return ++opens, FALSE; };
+    busy.sleep = [](DWORD ms) { sleeps += static_cast<int>(ms); };
+    EXPECT_FALSE(putClipboardText(nullptr, L"edited", busy));
+    EXPECT_EQ(opens, 10);
+    EXPECT_EQ(sleeps, 150);
+}

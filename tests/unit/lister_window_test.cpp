@@ -1,0 +1,159 @@
+// The viewer window in this process, with the real rich-edit control: loading,
+// the modes, the status bar, saving through the clipboard with the own-write
+// marker, and the range highlight.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+#include "support/window_helpers.h"
+#include "wlx/clipboard_handover.h"
+#include "wlx/lister_window.h"
+#include "wlx/range_highlight.h"
+
+namespace {
+// Stands in for the file-system plug-in's background window and records the markers.
+struct MarkerReceiver {
+    static std::vector<std::pair<WPARAM, LPARAM>>& received() {
+        static std::vector<std::pair<WPARAM, LPARAM>> markers;
+        return markers;
+    }
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == RegisterWindowMessageW(ownWriteMarkerName)) {
+            received().push_back({wParam, lParam});
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    MarkerReceiver() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = proc;
+        windowClass.lpszClassName = backgroundWindowClass;
+        RegisterClassW(&windowClass);
+        window = CreateWindowExW(0, backgroundWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        received().clear();
+    }
+    ~MarkerReceiver() { DestroyWindow(window); }
+    HWND window;
+};
+
+std::wstring windowText(HWND window) {
+    std::vector<wchar_t> buffer(static_cast<size_t>(GetWindowTextLengthW(window)) + 1);
+    GetWindowTextW(window, buffer.data(), static_cast<int>(buffer.size()));
+    return buffer.data();
+}
+
+std::wstring statusPart(HWND statusBar, int part) {
+    wchar_t text[256] = {};
+    SendMessageW(statusBar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+void pressKey(HWND editor, WPARAM key, bool ctrl) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageW(editor, WM_KEYDOWN, key, 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
+void type(HWND editor, const std::wstring& text) {
+    for (wchar_t c : text) SendMessageW(editor, WM_CHAR, c, 1);
+}
+
+class ListerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        parent = CreateWindowExW(0, L"STATIC", L"viewer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_NE(parent, nullptr);
+    }
+    void TearDown() override {
+        if (container) closeListerWindow(container);
+        DestroyWindow(parent);
+    }
+    ListerWindow& open(const std::wstring& name, const std::string& bytes) {
+        EXPECT_TRUE(dir.writeBytes(name, bytes));
+        container = createListerWindow(parent, dir.file(name));
+        EXPECT_NE(container, nullptr);
+        record = listerWindowOf(container);
+        EXPECT_NE(record, nullptr);
+        EXPECT_NE(record->editor, nullptr);
+        return *record;
+    }
+    TempFolder dir;
+    HWND parent = nullptr;
+    HWND container = nullptr;
+    ListerWindow* record = nullptr;
+};
+}  // namespace
+
+TEST_F(ListerWindowTest, LoadsInReadModeWithStatusTexts) {
+    ListerWindow& w = open(L"Hello_5.scrap", "\xEF\xBB\xBFHello\r\nWorld");
+    EXPECT_EQ(windowText(w.editor), L"Hello\r\nWorld");
+    EXPECT_TRUE(GetWindowLongW(w.editor, GWL_STYLE) & ES_READONLY);
+    EXPECT_EQ(statusPart(w.statusBar, 0), L"UTF-8");
+    EXPECT_EQ(statusPart(w.statusBar, 1), L"Ln 1, Col 1");
+    EXPECT_EQ(statusPart(w.statusBar, 3), L"Read");
+    EXPECT_EQ(statusPart(w.statusBar, 4), L"lev(a,b): 0 (0%)");
+    EXPECT_FALSE(IsWindowVisible(w.preview));
+}
+
+TEST_F(ListerWindowTest, EditSaveHandsTheTextOverWithItsDistance) {
+    MarkerReceiver receiver;
+    ListerWindow& w = open(L"Note_41.scrap", "flaw");
+    pressKey(w.editor, 'S', true);  // Ctrl+S in read mode does nothing
+    EXPECT_FALSE(w.editMode);
+    pressKey(w.editor, 'E', true);
+    EXPECT_TRUE(w.editMode);
+    EXPECT_FALSE(GetWindowLongW(w.editor, GWL_STYLE) & ES_READONLY);
+    EXPECT_EQ(statusPart(w.statusBar, 3), L"Edit");
+    SendMessageW(w.editor, EM_SETSEL, 0, -1);
+    type(w.editor, L"lawn");
+    pump(400);  // the distance follows once typing pauses
+    EXPECT_EQ(statusPart(w.statusBar, 4), L"lev(a,b): 2 (50%)");
+    pressKey(w.editor, 'S', true);
+    EXPECT_FALSE(w.editMode);
+    EXPECT_EQ(clipboardText(), L"lawn");
+    ASSERT_EQ(MarkerReceiver::received().size(), 1u);
+    EXPECT_EQ(MarkerReceiver::received()[0].first, 41u);
+    EXPECT_EQ(MarkerReceiver::received()[0].second, 2);
+    EXPECT_EQ(w.baseline, L"lawn");
+    // Without a change a save sends nothing.
+    pressKey(w.editor, 'E', true);
+    pressKey(w.editor, 'E', true);
+    EXPECT_FALSE(w.editMode);
+    EXPECT_EQ(MarkerReceiver::received().size(), 1u);
+}
+
+TEST_F(ListerWindowTest, EscapeInEditModeRestoresTheText) {
+    ListerWindow& w = open(L"Note_8.scrap", "abc");
+    pressKey(w.editor, 'E', true);
+    SendMessageW(w.editor, EM_SETSEL, 3, 3);
+    type(w.editor, L"d");
+    EXPECT_EQ(windowText(w.editor), L"abcd");
+    pressKey(w.editor, VK_ESCAPE, false);
+    EXPECT_FALSE(w.editMode);
+    EXPECT_EQ(windowText(w.editor), L"abc");
+    EXPECT_EQ(statusPart(w.statusBar, 4), L"lev(a,b): 0 (0%)");
+    EXPECT_TRUE(IsWindow(parent)) << "escape in edit mode must not close the viewer";
+}
+
+TEST_F(ListerWindowTest, RangeFileSelectsTheLastFragmentOnce) {
+    const std::wstring rangeFile = rangeFilePathFor(4242);
+    ASSERT_TRUE(writeFileBytes(rangeFile, "10,25"));
+    // Two CR LF pairs in the first 10 units, three in the first 25.
+    ListerWindow& w = open(L"Block_4242.scrap", "ab\r\ncd\r\nef\r\n0123456789abc");
+    CHARRANGE selection{};
+    SendMessageW(w.editor, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    EXPECT_EQ(selection.cpMin, 8);
+    EXPECT_EQ(selection.cpMax, 22);
+    EXPECT_FALSE(pathExists(rangeFile));
+}

@@ -1,0 +1,27 @@
+// Handing an edited text to the file-system plug-in: the clipboard write and
+// the own-write marker sent to its background window.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+constexpr wchar_t backgroundWindowClass[] = L"TC_Tindral_BackgroundWnd_v1";
+constexpr wchar_t ownWriteMarkerName[] = L"Tindral_OwnClipboardWrite_v2";
+
+// The points where the clipboard write can fail, so tests can provoke them.
+struct ClipboardCalls {
+    BOOL(WINAPI* openClipboard)(HWND) = ::OpenClipboard;
+    void(WINAPI* sleep)(DWORD) = ::Sleep;
+};
+const ClipboardCalls& realClipboardCalls();
+
+// Puts the text on the clipboard as CF_UNICODETEXT, owned by `owner`. The
+// clipboard is tried 10 times, 15 ms apart. Returns false when it could not
+// be opened, or when memory or the clipboard failed (it is then left empty).
+bool putClipboardText(HWND owner, const std::wstring& text, const ClipboardCalls& calls = realClipboardCalls());
+
+// Tells the file-system plug-in's background window, synchronously, that the
+// clipboard now holds the edited text of entry `id` (0: none) at `distance`
+// from the shown text. Does nothing when the window is not there.
+void notifyOwnClipboardWrite(uint32_t id, uint32_t distance);

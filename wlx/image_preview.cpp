@@ -1,0 +1,119 @@
+#include "wlx/image_preview.h"
+
+#include <shellapi.h>
+
+#include "shared/win_handles.h"
+#include "wlx/editor.h"
+#include "wlx/lister_layout.h"
+
+std::wstring readImageSidecar(const std::wstring& filePath) {
+    const std::wstring sidecar = filePath + L".image";
+    UniqueFile file(CreateFileW(sidecar.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return std::wstring();
+    LARGE_INTEGER size{};
+    if (!SetFilePointerEx(file.get(), LARGE_INTEGER{}, &size, FILE_END)) return std::wstring();
+    if (size.QuadPart <= 0 || static_cast<unsigned long long>(size.QuadPart) > maxImageSidecarBytes) return std::wstring();
+    if (!SetFilePointerEx(file.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return std::wstring();
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()) {
+        return std::wstring();
+    }
+    const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring path(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), path.data(), length);
+    return path;
+}
+
+bool isOpenablePreviewPath(const std::wstring& imagePath) {
+    if (imagePath.size() < 4) return false;
+    const std::wstring extension = imagePath.substr(imagePath.size() - 4);
+    return CompareStringOrdinal(extension.c_str(), 4, L".bmp", 4, TRUE) == CSTR_EQUAL;
+}
+
+void loadPreviewImage(ListerWindow& record) {
+    if (record.previewBitmap) DeleteObject(record.previewBitmap);
+    record.previewBitmap = nullptr;
+    record.imagePath.clear();
+    const std::wstring path = readImageSidecar(record.filePath);
+    if (path.empty() || path.find(L'\0') != std::wstring::npos) return;
+    record.previewBitmap = static_cast<HBITMAP>(
+        LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (record.previewBitmap && isOpenablePreviewPath(path)) record.imagePath = path;
+}
+
+namespace {
+ListerWindow* recordOfPreview(HWND preview) {
+    return listerWindowOf(GetParent(preview));
+}
+
+void paintPreview(HWND window) {
+    PAINTSTRUCT paint{};
+    HDC target = BeginPaint(window, &paint);
+    if (!target) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = client.right, height = client.bottom;
+    ListerWindow* record = recordOfPreview(window);
+    UniqueMemoryDc buffer(CreateCompatibleDC(target));
+    UniqueGdiObject canvas(CreateCompatibleBitmap(target, width > 1 ? width : 1, height > 1 ? height : 1));
+    if (buffer && canvas) {
+        HGDIOBJ oldCanvas = SelectObject(buffer.get(), canvas.get());
+        UniqueGdiObject background(CreateSolidBrush(listerColours(record && record->editMode).Background));
+        RECT all{0, 0, width, height};
+        FillRect(buffer.get(), &all, static_cast<HBRUSH>(background.get()));
+        if (record && record->previewBitmap) {
+            BITMAP info{};
+            GetObjectW(record->previewBitmap, sizeof(info), &info);
+            const RECT to = previewTarget(width, height, info.bmWidth, info.bmHeight);
+            UniqueMemoryDc source(CreateCompatibleDC(target));
+            if (source) {
+                HGDIOBJ oldBitmap = SelectObject(source.get(), record->previewBitmap);
+                SetStretchBltMode(buffer.get(), HALFTONE);
+                SetBrushOrgEx(buffer.get(), 0, 0, nullptr);
+                StretchBlt(buffer.get(), to.left, to.top, to.right - to.left, to.bottom - to.top, source.get(), 0, 0,
+                           info.bmWidth, info.bmHeight, SRCCOPY);
+                SelectObject(source.get(), oldBitmap);
+            }
+        }
+        BitBlt(target, 0, 0, width, height, buffer.get(), 0, 0, SRCCOPY);
+        SelectObject(buffer.get(), oldCanvas);
+    }
+    EndPaint(window, &paint);
+}
+
+LRESULT handlePreviewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_PAINT:
+        paintPreview(window);
+        return 0;
+    case WM_SETCURSOR:
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONUP: {
+        const ListerWindow* record = recordOfPreview(window);
+        if (record && !record->imagePath.empty() && isOpenablePreviewPath(record->imagePath)) {
+            ShellExecuteW(nullptr, L"open", record->imagePath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        }
+        return 0;
+    }
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+}  // namespace
+
+LRESULT CALLBACK previewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return handlePreviewMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
+}

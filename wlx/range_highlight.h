@@ -1,0 +1,14 @@
+// Selecting the fragment last appended to a text block, named by the range
+// file the file-system plug-in leaves in the temporary folder.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "wlx/lister_window.h"
+
+// "<temporary folder>Tindral_range_<id>.txt"; empty when the folder is unknown.
+std::wstring rangeFilePathFor(uint32_t id);
+
+// Selects the range of the record's entry, or puts the caret at the start.
+// The range file is read once and deleted, whatever it holds.
+void applyRangeHighlight(ListerWindow& record);
