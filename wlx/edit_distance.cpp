@@ -131,7 +131,7 @@ EditDistance boundedEditDistance(const std::wstring& a, const std::wstring& b, u
     size_t begin = 0, end = 0;
     while (begin < shorter && a[begin] == b[begin]) ++begin;
     if (begin < shorter) {
-        while (end < shorter - begin - (begin > 0 ? 1 : 0) && a[a.size() - 1 - end] == b[b.size() - 1 - end]) ++end;
+        while (end < shorter - begin && a[a.size() - 1 - end] == b[b.size() - 1 - end]) ++end;
     }
     const size_t aLength = a.size() - begin - end, bLength = b.size() - begin - end;
     if (tableExceeds(aLength, bLength, limit)) return {false, 0};
