@@ -83,7 +83,7 @@ LRESULT handleContainerMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (record && record->editor) SetFocus(record->editor);
         return 0;
     case WM_NOTIFY:
-        if (record && reinterpret_cast<const NMHDR*>(lParam)->code == EN_SELCHANGE) updateStatusBar(*record);
+        if (record && lParam && reinterpret_cast<const NMHDR*>(lParam)->code == EN_SELCHANGE) updateStatusBar(*record);
         return 0;
     case WM_COMMAND:
         if (record && HIWORD(wParam) == EN_CHANGE && reinterpret_cast<HWND>(lParam) == record->editor) {
