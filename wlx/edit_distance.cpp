@@ -8,7 +8,6 @@
 namespace {
 
 constexpr unsigned blockRows = 64;
-constexpr uint64_t topRowBit = uint64_t{1} << (blockRows - 1);
 constexpr size_t maxRangeBytes = 63;
 
 uint32_t saturated(uint64_t n) {
@@ -70,24 +69,30 @@ private:
     std::vector<uint64_t> words_;
 };
 
+// The horizontal difference at one row of a table column: +1 (plus = 1),
+// -1 (minus = 1) or 0 (both 0).
+struct Carry {
+    uint64_t plus;
+    uint64_t minus;
+};
+
 // One column step of one block (Myers 1999, blocked as Hyyro describes it).
 // `plus`/`minus` mark the rows whose vertical difference to the row above is
 // +1/-1; `matches` the rows whose pattern unit equals the text unit of this
-// column; `carryIn` is the horizontal difference of the row just above the
-// block. Returns the horizontal difference at the row of `outBit`.
-inline int advanceBlock(uint64_t& plus, uint64_t& minus, uint64_t matches, int carryIn, uint64_t outBit) {
-    const uint64_t carryNegative = carryIn < 0 ? 1 : 0;
+// column; `carry` comes in as the horizontal difference of the row just above
+// the block and goes out as that of the block's row `outRow`.
+inline void advanceBlock(uint64_t& plus, uint64_t& minus, uint64_t matches, Carry& carry, unsigned outRow) {
     const uint64_t verticalX = matches | minus;
-    matches |= carryNegative;
+    matches |= carry.minus;
     const uint64_t horizontalX = (((matches & plus) + plus) ^ plus) | matches;
     uint64_t horizontalPlus = minus | ~(horizontalX | plus);
     uint64_t horizontalMinus = plus & horizontalX;
-    const int carryOut = ((horizontalPlus & outBit) != 0) - ((horizontalMinus & outBit) != 0);
-    horizontalPlus = (horizontalPlus << 1) | (carryIn > 0 ? 1 : 0);
-    horizontalMinus = (horizontalMinus << 1) | carryNegative;
+    const Carry out{(horizontalPlus >> outRow) & 1, (horizontalMinus >> outRow) & 1};
+    horizontalPlus = (horizontalPlus << 1) | carry.plus;
+    horizontalMinus = (horizontalMinus << 1) | carry.minus;
     plus = horizontalMinus | ~(verticalX | horizontalPlus);
     minus = horizontalPlus & verticalX;
-    return carryOut;
+    carry = out;
 }
 
 // The Levenshtein distance of a non-empty pattern and a text, the pattern's
@@ -98,17 +103,18 @@ inline int advanceBlock(uint64_t& plus, uint64_t& minus, uint64_t matches, int c
 uint64_t bitParallelDistance(const wchar_t* pattern, size_t patternLength, const wchar_t* text, size_t textLength) {
     const size_t blocks = (patternLength + blockRows - 1) / blockRows;
     const size_t lastBlock = blocks - 1;
-    const uint64_t lastRowBit = uint64_t{1} << ((patternLength - 1) % blockRows);
+    const unsigned lastRow = static_cast<unsigned>((patternLength - 1) % blockRows);
     const MatchMasks masks(pattern, patternLength, blocks);
     std::vector<uint64_t> plus(blocks, ~uint64_t{0}), minus(blocks, 0);
-    int64_t score = static_cast<int64_t>(patternLength);
+    uint64_t score = patternLength;
     for (size_t j = 0; j < textLength; ++j) {
         const uint64_t* matches = masks.of(text[j]);
-        int carry = 1;  // the top row grows by one per column
-        for (size_t b = 0; b < lastBlock; ++b) carry = advanceBlock(plus[b], minus[b], matches[b], carry, topRowBit);
-        score += advanceBlock(plus[lastBlock], minus[lastBlock], matches[lastBlock], carry, lastRowBit);
+        Carry carry{1, 0};  // the top row grows by one per column
+        for (size_t b = 0; b < lastBlock; ++b) advanceBlock(plus[b], minus[b], matches[b], carry, blockRows - 1);
+        advanceBlock(plus[lastBlock], minus[lastBlock], matches[lastBlock], carry, lastRow);
+        score = score + carry.plus - carry.minus;
     }
-    return static_cast<uint64_t>(score);
+    return score;
 }
 
 // Reads the decimal digits at `at` into `value` and moves `at` past them.
