@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 
 #include "host/host_window.h"
 #include "host/plugin.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const wchar_t* const kKindNames[] = {L"text", L"text-excluded", L"files", L"dib", L"bitmap"};
+const wchar_t* const kKindNames[] = {L"text", L"text-excluded", L"files", L"dib", L"bitmap", L"lock"};
 
 bool openClipboardPatiently(HWND owner) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -119,6 +120,8 @@ bool buildClipData(ClipKind kind, const std::vector<std::wstring>& rest, std::ve
         data.push_back({CF_BITMAP, bitmap.release()});
         return true;
     }
+    case ClipKind::Lock:
+        return true;
     }
     return false;
 }
@@ -149,7 +152,7 @@ std::string writeClipboardFromHelper(const ClipRequest& request) {
         rest = {std::to_wstring(request.width), std::to_wstring(request.height), color};
     } else if (request.kind == ClipKind::Dib) {
         rest = {request.bitmapFile};
-    } else {
+    } else if (request.kind != ClipKind::Lock) {
         std::wstring payload = request.text;
         if (request.kind == ClipKind::Files) {
             payload.clear();
@@ -203,7 +206,7 @@ std::string writeClipboardFromHelper(const ClipRequest& request) {
 int clipboardHelperMain(const std::vector<std::wstring>& arguments) {
     if (arguments.size() < 3) return 2;
     int kindIndex = -1;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < static_cast<int>(std::size(kKindNames)); ++i) {
         if (arguments[0] == kKindNames[i]) kindIndex = i;
     }
     long long hold = 0;
@@ -222,6 +225,12 @@ int clipboardHelperMain(const std::vector<std::wstring>& arguments) {
     if (!openClipboardPatiently(owner)) {
         for (const ClipData& item : data) freeClipData(item);
         return 4;
+    }
+    if (static_cast<ClipKind>(kindIndex) == ClipKind::Lock) {
+        if (UniqueHandle opened{OpenEventW(EVENT_MODIFY_STATE, FALSE, arguments[1].c_str())}) SetEvent(opened.get());
+        Sleep(static_cast<DWORD>(hold));
+        CloseClipboard();
+        return 0;
     }
     EmptyClipboard();
     bool allSet = true;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-// What the helper puts on the clipboard.
-enum class ClipKind { Text, TextExcluded, Files, Dib, Bitmap };
+// What the helper puts on the clipboard. Lock puts nothing: the helper only
+// keeps the clipboard open for holdMilliseconds, as a busy program would.
+enum class ClipKind { Text, TextExcluded, Files, Dib, Bitmap, Lock };
 
 struct ClipRequest {
     ClipKind kind = ClipKind::Text;
@@ -19,10 +20,11 @@ struct ClipRequest {
     int width = 0, height = 0;        // Bitmap
     COLORREF color = 0;               // Bitmap
     DWORD holdMilliseconds = 0;       // the helper keeps its owner window this long after writing
+                                      // (Lock: keeps the clipboard open this long)
 };
 
 // Starts the helper and waits (serving only sent messages) until it has
-// written the clipboard. Returns an empty string on success, else the reason.
+// written the clipboard (Lock: opened it). Returns an empty string on success, else the reason.
 std::string writeClipboardFromHelper(const ClipRequest& request);
 
 // The helper's side: `arguments` are those after "--clip". Returns the

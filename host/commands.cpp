@@ -16,7 +16,7 @@ std::wstring trimmed(const std::wstring& text) {
 }
 
 const CommandInfo* findCommand(const std::wstring& name) {
-    for (const auto* table : {&pluginCommands(), &hostCommands()}) {
+    for (const auto* table : {&pluginCommands(), &hostCommands(), &listerCommands()}) {
         for (const CommandInfo& command : *table) {
             if (wideFromUtf8(command.name) == name) return &command;
         }

@@ -28,6 +28,8 @@ constexpr size_t kAnyCount = static_cast<size_t>(-1);
 const std::vector<CommandInfo>& pluginCommands();
 // The commands of the host itself: answers, records, windows, clipboard, timing.
 const std::vector<CommandInfo>& hostCommands();
+// The commands that drive the Lister plug-in in viewer windows.
+const std::vector<CommandInfo>& listerCommands();
 
 // Runs one script line (comments and blank lines do nothing): prints the
 // line itself as "> line" and then the command's output.

@@ -165,6 +165,16 @@ void clipHold(HostContext&, const Arguments& arguments) {
     }
 }
 
+// Another program keeps the clipboard open for <ms> from now.
+void clipLock(HostContext&, const Arguments& arguments) {
+    ClipRequest request;
+    request.kind = ClipKind::Lock;
+    if (!millisecondsArgument(arguments[0], request.holdMilliseconds)) return;
+    const std::string error = writeClipboardFromHelper(request);
+    if (error.empty()) writeLine("clipboard locked for " + std::to_string(request.holdMilliseconds));
+    else printError(error);
+}
+
 void clipRead(HostContext&, const Arguments&) {
     std::string error;
     const std::optional<std::wstring> text = readClipboardText(hostWindow(), error);
@@ -267,6 +277,7 @@ const std::vector<CommandInfo>& hostCommands() {
         {"clip-dib", 1, 1, "<file.bmp>", clipCommand<ClipKind::Dib>},
         {"clip-bitmap", 3, 3, "<width> <height> <RRGGBB>", clipBitmap},
         {"clip-hold", 1, 1, "<ms>", clipHold},
+        {"clip-lock", 1, 1, "<ms>", clipLock},
         {"clip-read", 0, 0, "", clipRead},
         {"clip-formats", 0, 0, "", clipFormats},
         {"clip-owner", 0, 0, "", clipOwner},

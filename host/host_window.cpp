@@ -12,6 +12,7 @@ namespace {
 HWND mainWindow = nullptr;
 HWND panelWindow = nullptr;
 std::vector<WPARAM> commands;
+unsigned closeMessages = 0;
 
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -24,7 +25,8 @@ LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (panelWindow) MoveWindow(panelWindow, 4, 4, LOWORD(lParam) - 8, 20, TRUE);
         return 0;
     case WM_CLOSE:
-        return 0;  // the script decides when the stand-in ends
+        ++closeMessages;  // counted, since the file manager would end here
+        return 0;         // the script decides when the stand-in ends
     case kSelfTestCrashMessage: {
         volatile int* nowhere = nullptr;  // proves the crash report from inside the message loop
         *nowhere = 1;
@@ -121,6 +123,8 @@ void setPanelPath(const std::wstring& path) {
 const std::vector<WPARAM>& recordedCommands() { return commands; }
 
 void clearRecordedCommands() { commands.clear(); }
+
+unsigned mainWindowCloseMessages() { return closeMessages; }
 
 bool pumpMessages(DWORD milliseconds) {
     CallScope scope("message loop");

@@ -18,6 +18,9 @@ void setPanelPath(const std::wstring& path);
 // The wParam of every command message received, in order of arrival.
 const std::vector<WPARAM>& recordedCommands();
 void clearRecordedCommands();
+// How many WM_CLOSE messages the main window received (and ignored): the
+// file manager would have ended at the first.
+unsigned mainWindowCloseMessages();
 
 // Runs the message loop for `milliseconds`. Returns false when WM_QUIT came.
 bool pumpMessages(DWORD milliseconds);

@@ -43,15 +43,6 @@ void printFindRecord(const std::wstring& name, DWORD attributes, DWORD sizeHigh,
               std::to_string(fileTimeNumber(written)) + "\t" + isoTime(written));
 }
 
-std::string ansiFromWide(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<size_t>(std::max(length, 1)), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, result.data(), length, nullptr, nullptr);
-    result.resize(strlen(result.c_str()));
-    return result;
-}
-
 std::wstring fixedAnsiName(const char* name, size_t capacity) {
     return wideFromAnsi(std::string(name, strnlen(name, capacity)).c_str());
 }

@@ -1,5 +1,8 @@
 #include "host/requests.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr int kMessageOk = 8;  // RT_MsgOK: the user can only confirm
@@ -32,6 +35,15 @@ std::wstring wideFromAnsi(const char* text) {
     std::wstring result(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text, -1, result.data(), length);
     result.resize(static_cast<size_t>(length - 1));
+    return result;
+}
+
+std::string ansiFromWide(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<size_t>(std::max(length, 1)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, result.data(), length, nullptr, nullptr);
+    result.resize(strlen(result.c_str()));
     return result;
 }
 

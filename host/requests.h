@@ -34,3 +34,5 @@ void WINAPI logCallbackA(int pluginNumber, int messageType, char* text);
 
 // ANSI code page text as a wide string; a null pointer gives an empty string.
 std::wstring wideFromAnsi(const char* text);
+// The text in the ANSI code page (characters it lacks become its default character).
+std::string ansiFromWide(const std::wstring& text);

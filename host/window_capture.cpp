@@ -1,0 +1,91 @@
+#include "host/window_capture.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "shared/win_handles.h"
+
+namespace {
+
+// Copies the client area into a top-down 32-bit DIB by BitBlt from the
+// window's DC, or with PrintWindow. Empty on failure.
+Capture copyClientArea(HWND window, int width, int height, bool printWindow) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueGdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
+    if (!bitmap || !memory || !bits) return {};
+    const HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
+    bool copied;
+    if (printWindow) {
+        copied = PrintWindow(window, memory.get(), PW_CLIENTONLY) != FALSE;
+    } else {
+        const HDC source = GetDC(window);
+        copied = source && BitBlt(memory.get(), 0, 0, width, height, source, 0, 0, SRCCOPY);
+        if (source) ReleaseDC(window, source);
+    }
+    GdiFlush();
+    SelectObject(memory.get(), old);
+    if (!copied) return {};
+    Capture capture;
+    capture.width = width;
+    capture.height = height;
+    capture.rgb.resize(static_cast<size_t>(width) * height * 3);
+    const auto* pixels = static_cast<const unsigned char*>(bits);  // blue, green, red, unused
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
+        capture.rgb[i * 3] = static_cast<char>(pixels[i * 4 + 2]);
+        capture.rgb[i * 3 + 1] = static_cast<char>(pixels[i * 4 + 1]);
+        capture.rgb[i * 3 + 2] = static_cast<char>(pixels[i * 4]);
+    }
+    return capture;
+}
+
+bool allBlack(const Capture& capture) {
+    return capture.rgb.find_first_not_of('\0') == std::string::npos;
+}
+
+uint32_t packed(const Capture& capture, size_t pixel) {
+    const auto* p = reinterpret_cast<const unsigned char*>(capture.rgb.data()) + pixel * 3;
+    return RGB(p[0], p[1], p[2]);
+}
+
+}  // namespace
+
+COLORREF Capture::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
+    return packed(*this, static_cast<size_t>(y) * width + x);
+}
+
+Capture captureClientArea(HWND window) {
+    RECT area{};
+    if (!IsWindow(window) || !GetClientRect(window, &area) || area.right <= 0 || area.bottom <= 0) return {};
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Capture capture = copyClientArea(window, area.right, area.bottom, false);
+    if (capture.empty() || allBlack(capture)) capture = copyClientArea(window, area.right, area.bottom, true);
+    return capture;
+}
+
+COLORREF mostFrequentColour(const Capture& capture) {
+    std::unordered_map<uint32_t, size_t> counts;
+    const size_t pixels = capture.rgb.size() / 3;
+    for (size_t i = 0; i < pixels; ++i) ++counts[packed(capture, i)];
+    COLORREF best = CLR_INVALID;
+    size_t bestCount = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > bestCount) best = colour, bestCount = count;
+    }
+    return best;
+}
+
+size_t distinctColours(const Capture& capture, size_t limit) {
+    std::unordered_set<uint32_t> seen;
+    const size_t pixels = capture.rgb.size() / 3;
+    for (size_t i = 0; i < pixels && seen.size() < limit; ++i) seen.insert(packed(capture, i));
+    return seen.size();
+}

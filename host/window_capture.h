@@ -1,0 +1,27 @@
+// Pictures of the stand-in's own windows: the client area as drawn on the
+// screen, for screenshots and for reading colours the plug-in painted.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::string rgb;  // rows top to bottom, 3 bytes a pixel (red, green, blue)
+
+    bool empty() const { return rgb.empty(); }
+    COLORREF pixel(int x, int y) const;
+};
+
+// The client area of the window after it was repainted. Tries the window's
+// own device context first and falls back to PrintWindow when that reads
+// back nothing but black (some drivers keep no readable surface). Empty
+// when the window has no area or both ways fail.
+Capture captureClientArea(HWND window);
+
+// The colour that most pixels have, and how many different colours there
+// are (counting stops at `limit`).
+COLORREF mostFrequentColour(const Capture& capture);
+size_t distinctColours(const Capture& capture, size_t limit);
