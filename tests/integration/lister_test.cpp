@@ -1,0 +1,442 @@
+// The built Lister plug-in in the host stand-in's viewer windows, with the
+// real rich-edit control: loading files, the status bar, modes and keys,
+// layout, several windows, the next file, search, the range highlight, the
+// image preview and the hand-over of an edited text to the file-system
+// plug-in loaded in the same process.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/host_session.h"
+#include "support/temp_folder.h"
+#include "support/viewer_session.h"
+
+namespace {
+
+const char* const pausedSettings = "[Settings]\nStartPaused=1\n";
+const std::string bom = "\xEF\xBB\xBF";
+const std::string readDistance = "lev(a,b): 0 (0%)";
+
+// Read mode shows the dark gruvbox colours, edit mode the light ones.
+const std::string darkText = "#EBDBB2", darkBackground = "#282828";
+const std::string lightText = "#3C3836", lightBackground = "#FBF1C7";
+
+COLORREF stripes(int x, int y) { return (x / 10 + y / 10) % 2 ? RGB(200, 40, 40) : RGB(30, 90, 200); }
+
+std::string ansiAsUtf8(const std::string& bytes) {
+    wchar_t wide[64] = {};
+    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide, 64);
+    return toUtf8(std::wstring(wide, length > 0 ? length : 0));
+}
+
+// The entries of a root listing: the names that are no rows ("! ...").
+std::vector<std::string> entryNames(const HostRun& run, const std::string& command, size_t occurrence = 0) {
+    std::vector<std::string> names;
+    for (const std::string& name : listedNames(run, command, occurrence))
+        if (name.rfind("!", 0) != 0) names.push_back(name);
+    return names;
+}
+
+// The window shows the text in read mode: read-only, dark colours, distance 0.
+void expectReadMode(const ViewerState& state, const std::string& text) {
+    EXPECT_EQ(state["text"], text);
+    EXPECT_EQ(state["readonly"], "yes");
+    EXPECT_EQ(state["part 3"], "Read");
+    EXPECT_EQ(state["part 4"], readDistance);
+    EXPECT_EQ(state["text-colour"], darkText);
+    EXPECT_EQ(state["background"], darkBackground);
+}
+
+class ListerTest : public ::testing::Test {
+protected:
+    // An entry copy as the file manager's viewer gets it, in a folder of its own.
+    std::string entry(const std::wstring& name, const std::string& bytes) {
+        EXPECT_TRUE(files.writeBytes(name, bytes));
+        return scriptPath(files.file(name));
+    }
+    std::string open(const std::wstring& name, const std::string& bytes) { return "lister-open " + entry(name, bytes); }
+
+    PluginFolder plugin{pausedSettings};
+    TempFolder files;
+};
+
+TEST_F(ListerTest, DetectStringIsCutToTheHostsBuffer) {
+    const HostRun run = runViewerScript(plugin, {"lister-detect 260", "lister-detect 5", "lister-detect 1"});
+    EXPECT_EQ(run.outputOf("lister-detect 260"), std::vector<std::string>{"detect EXT=\"SCRAP\""});
+    EXPECT_EQ(run.outputOf("lister-detect 5"), std::vector<std::string>{"detect EXT="});
+    EXPECT_EQ(run.outputOf("lister-detect 1"), std::vector<std::string>{"detect "});
+}
+
+// Each file opens in a window of its own, read-only, with the caret at the
+// start and the five status parts filled.
+TEST_F(ListerTest, FilesOpenWithTheirEncodingAndTheStatusOfAFreshWindow) {
+    struct Case {
+        const wchar_t* name;
+        std::string bytes;
+        std::string text;      // as lister-state prints it
+        std::string encoding;  // status part 0
+        std::string counts;    // status part 2
+        bool ansiExport;       // opened through ListLoad
+    };
+    const std::vector<Case> cases = {
+        {L"bom_1.scrap", bom + "a", "a", "UTF-8", "1 chars, 1 lines", false},
+        {L"utf16_2.scrap", std::string("\xFF\xFE" "a\0", 4), "a", "UTF-16LE", "1 chars, 1 lines", false},
+        {L"ansi_3.scrap", "a\xE4" "b", ansiAsUtf8("a\xE4" "b"), "ANSI", "3 chars, 1 lines", false},
+        {L"plain_4.scrap", "Gr\xC3\xBC\xC3\x9F" "e\r\nline", "Gr\xC3\xBC\xC3\x9F" "e{CR}{LF}line", "UTF-8",
+         "11 chars, 2 lines", false},
+        {L"empty_5.scrap", "", "", "UTF-8", "0 chars, 1 lines", false},
+        {L"bomonly_6.scrap", "\xFF\xFE", "", "UTF-16LE", "0 chars, 1 lines", false},
+        {L"ansiexport_7.scrap", bom + "x y", "x y", "UTF-8", "3 chars, 1 lines", true},
+    };
+    std::vector<std::string> script;
+    for (const Case& c : cases) {
+        script.push_back((c.ansiExport ? "lister-open-ansi " : "lister-open ") + entry(c.name, c.bytes));
+    }
+    script.push_back("lister-open " + scriptPath(files.file(L"missing_8.scrap")));
+    for (size_t viewer = 1; viewer <= cases.size() + 1; ++viewer) script.push_back("lister-state " + std::to_string(viewer));
+    const HostRun run = runViewerScript(plugin, script);
+
+    for (size_t i = 0; i <= cases.size(); ++i) {
+        const bool missing = i == cases.size();
+        const std::string name = missing ? "missing" : toUtf8(cases[i].name);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run.outputOf(script[i]), std::vector<std::string>{"viewer " + std::to_string(i + 1)});
+        const ViewerState state = viewerState(run, static_cast<int>(i + 1));
+        EXPECT_EQ(state["text"], missing ? "" : cases[i].text);
+        EXPECT_EQ(state["part 0"], missing ? "UTF-8" : cases[i].encoding);
+        EXPECT_EQ(state["part 1"], "Ln 1, Col 1");
+        EXPECT_EQ(state["part 2"], missing ? "0 chars, 1 lines" : cases[i].counts);
+        EXPECT_EQ(state["part 3"], "Read");
+        EXPECT_EQ(state["part 4"], readDistance);
+        EXPECT_EQ(state["parts"], "5");
+        EXPECT_EQ(state["readonly"], "yes");
+        EXPECT_EQ(state["selection"], "0 0");
+    }
+    EXPECT_EQ(viewerState(run, static_cast<int>(cases.size() + 1))["focus"], "editor");
+}
+
+TEST_F(ListerTest, EditModeTypingDistanceEscapeAndSavingKeysWithoutChanges) {
+    const HostRun run = runViewerScript(
+        plugin, {"clip-text \"on the clipboard before\"", open(L"Note_11.scrap", bom + "abc"), "lister-state 1",
+                 "lister-key 1 ctrl+s", "lister-state 1",                     // read mode: Ctrl+S does nothing
+                 "lister-key 1 ctrl+e", "lister-state 1",                     // edit mode
+                 "lister-select 1 3 3", "lister-type 1 d", "pump 400", "lister-state 1",
+                 "lister-key 1 escape", "lister-state 1",                     // back to the text shown
+                 "lister-key 1 ctrl+e", "lister-key 1 ctrl+e", "lister-state 1",  // no change: nothing saved
+                 "clip-read"});
+
+    expectReadMode(viewerState(run, 1, 0), "abc");
+    expectReadMode(viewerState(run, 1, 1), "abc");  // after Ctrl+S
+
+    const ViewerState editing = viewerState(run, 1, 2);
+    EXPECT_EQ(editing["readonly"], "no");
+    EXPECT_EQ(editing["part 3"], "Edit");
+    EXPECT_EQ(editing["text-colour"], lightText);
+    EXPECT_EQ(editing["background"], lightBackground);
+    EXPECT_EQ(editing["part 4"], readDistance);
+    EXPECT_EQ(editing["focus"], "editor");
+
+    const ViewerState typed = viewerState(run, 1, 3);
+    EXPECT_EQ(typed["text"], "abcd");
+    EXPECT_EQ(typed["part 1"], "Ln 1, Col 5");
+    EXPECT_EQ(typed["part 2"], "4 chars, 1 lines");
+    EXPECT_EQ(typed["part 4"], "lev(a,b): 1 (25%)");  // after the 150 ms pause in typing
+
+    const ViewerState escaped = viewerState(run, 1, 4);
+    expectReadMode(escaped, "abc");
+    EXPECT_EQ(escaped["parent"], "present");  // Escape in edit mode leaves the window open
+
+    expectReadMode(viewerState(run, 1, 5), "abc");  // Ctrl+E twice without a change
+    EXPECT_EQ(run.outputOf("clip-read"), std::vector<std::string>{"text on the clipboard before"});
+}
+
+TEST_F(ListerTest, EscapeInReadModeClosesTheViewerWindowAndCloseDestroysThePluginWindow) {
+    const HostRun run = runViewerScript(plugin, {open(L"One_1.scrap", bom + "one"), open(L"Two_2.scrap", bom + "two"),
+                                                 "lister-key 1 escape", "pump 100", "lister-state 1", "lister-close 2",
+                                                 "lister-state 2"});
+    const ViewerState escaped = viewerState(run, 1);
+    EXPECT_TRUE(escaped.closed());
+    EXPECT_EQ(escaped["parent"], "gone");
+    EXPECT_EQ(escaped["parent-close-messages"], "1");
+    EXPECT_EQ(escaped["main-window-close-messages"], "0");
+
+    EXPECT_EQ(run.outputOf("lister-close 2"), std::vector<std::string>{"plugin-window destroyed"});
+    EXPECT_TRUE(viewerState(run, 2).closed());
+}
+
+// In quick view the editor's root window is the file manager's main window:
+// Escape must not close the file manager.
+TEST_F(ListerTest, EscapeInQuickViewLeavesTheFileManagerOpen) {
+    const HostRun run = runViewerScript(plugin, {open(L"Quick_3.scrap", bom + "quick") + " quickview",
+                                                 "lister-key 1 escape", "pump 200", "lister-state 1", "windows",
+                                                 "echo still running"});
+    const ViewerState state = viewerState(run, 1);
+    EXPECT_EQ(state["main-window"], "present");
+    EXPECT_EQ(state["main-window-close-messages"], "0");
+    EXPECT_EQ(run.outputOf("echo still running"), std::vector<std::string>{"still running"});
+    const std::vector<std::string> windows = run.outputOf("windows");
+    EXPECT_NE(std::find(windows.begin(), windows.end(), "TTOTAL_CMD\tTotal Commander stand-in\tvisible"), windows.end())
+        << run.output;
+}
+
+// A container 400 pixels high: 378 above the status bar, a third of it
+// (124) for the preview of a linked image.
+TEST_F(ListerTest, LayoutWithAndWithoutPreviewInBothModesAndBelowTheStatusBarHeight) {
+    const std::wstring picture = files.file(L"Pic_12.scrap.linkedimage.bmp");
+    ASSERT_TRUE(writeFileBytes(picture, bmpFile(100, 50, stripes)));
+    ASSERT_TRUE(files.writeText(L"Pic_12.scrap.image", toUtf8(picture)));
+    const HostRun run = runViewerScript(
+        plugin, {open(L"Pic_12.scrap", bom + "with a picture"), open(L"Plain_13.scrap", bom + "no picture"),
+                 "lister-resize 1 400 400", "lister-resize 2 400 400", "lister-state 1", "lister-state 2",
+                 "lister-key 1 ctrl+e", "lister-state 1", "lister-key 1 escape", "lister-state 1",
+                 "lister-resize 1 400 15", "lister-state 1"});
+    EXPECT_EQ(run.outputOf("lister-resize 1 400 400"), std::vector<std::string>{"client 400x400"});
+
+    const ViewerState withImage = viewerState(run, 1, 0);
+    EXPECT_EQ(withImage["container"], "400x400");
+    EXPECT_EQ(withImage["editor"], "0 0 400 254 visible");
+    EXPECT_EQ(withImage["preview"], "0 254 400 124 visible");
+    // The Lister places the status bar at 378 with 22 pixels; the common
+    // control then keeps its own height at the bottom of its parent (20
+    // pixels under Wine).
+    const std::optional<Box> statusBar = parseBox(withImage["statusbar"]);
+    ASSERT_TRUE(statusBar.has_value()) << withImage["statusbar"];
+    EXPECT_EQ(statusBar->y + statusBar->height, 400);
+    EXPECT_GE(statusBar->y, 378);
+    EXPECT_TRUE(statusBar->visible);
+
+    const ViewerState withoutImage = viewerState(run, 2, 0);
+    EXPECT_EQ(withoutImage["editor"], "0 0 400 378 visible");
+    EXPECT_EQ(parseBox(withoutImage["preview"]).value_or(Box{}).visible, false) << withoutImage["preview"];
+
+    const ViewerState editing = viewerState(run, 1, 1);
+    EXPECT_EQ(editing["editor"], "0 0 400 378 visible");
+    EXPECT_FALSE(parseBox(editing["preview"]).value_or(Box{0, 0, 0, 0, true}).visible) << editing["preview"];
+
+    EXPECT_EQ(viewerState(run, 1, 2)["preview"], "0 254 400 124 visible");
+
+    const std::optional<Box> tinyEditor = parseBox(viewerState(run, 1, 3)["editor"]);
+    ASSERT_TRUE(tinyEditor.has_value());
+    EXPECT_EQ(tinyEditor->height, 0);
+}
+
+TEST_F(ListerTest, EachViewerWindowKeepsItsOwnModeAndText) {
+    const HostRun run = runViewerScript(plugin, {open(L"First_21.scrap", bom + "first"),
+                                                 open(L"Second_22.scrap", bom + "second"), "lister-key 1 ctrl+e",
+                                                 "lister-type 1 X", "lister-select 2 1 3", "lister-state 1",
+                                                 "lister-state 2"});
+    const ViewerState first = viewerState(run, 1);
+    const ViewerState second = viewerState(run, 2);
+    EXPECT_EQ(first["part 3"], "Edit");
+    EXPECT_EQ(first["text"], "Xfirst");
+    EXPECT_EQ(first["selection"], "1 1");
+    EXPECT_EQ(second["part 3"], "Read");
+    EXPECT_EQ(second["readonly"], "yes");
+    EXPECT_EQ(second["text"], "second");
+    EXPECT_EQ(second["selection"], "1 3");
+}
+
+// ListLoadNextW shows another file in the same window: unsaved edits are
+// dropped without a word to the clipboard.
+TEST_F(ListerTest, NextFileDropsUnsavedEditsAndAForeignWindowIsRefused) {
+    const std::string next = entry(L"Next_32.scrap", bom + "the next file");
+    const HostRun run = runViewerScript(
+        plugin, {"clip-text \"untouched\"", open(L"Now_31.scrap", bom + "shown now"), "lister-key 1 ctrl+e",
+                 "lister-type 1 zzz", "lister-next 1 " + next, "lister-state 1", "lister-next main " + next,
+                 "lister-search main findfirst next", "lister-next-ansi 1 " + entry(L"Ansi_33.scrap", bom + "ansi"),
+                 "lister-state 1", "clip-read"});
+    EXPECT_EQ(run.outputOf("lister-next 1 " + next), std::vector<std::string>{"result 0"});
+    expectReadMode(viewerState(run, 1, 0), "the next file");
+
+    EXPECT_EQ(run.outputOf("lister-next main " + next), std::vector<std::string>{"result 1"});
+    EXPECT_EQ(run.outputOf("lister-search main findfirst next"), std::vector<std::string>{"result 1"});
+    EXPECT_EQ(viewerState(run, 1, 1)["text"], "ansi");
+    EXPECT_EQ(run.outputOf("clip-read"), std::vector<std::string>{"text untouched"});
+}
+
+// Steps of the host's find command on one text, each continuing from the
+// selection the step before left.
+TEST_F(ListerTest, SearchContinuesFromTheMatchInBothDirections) {
+    //                       0    5    10   15   20   25   30
+    //                       The cat saw a concatenated Cat.
+    struct Step {
+        const char* command;  // lister-search arguments after the viewer
+        const char* result;
+        const char* selection;
+    };
+    const std::vector<Step> steps = {
+        {"findfirst cat", "result 0", "selection 4 7"},
+        {"none cat", "result 0", "selection 17 20"},  // inside "concatenated"
+        {"none cat", "result 0", "selection 27 30"},  // "Cat": case does not matter by default
+        {"none cat", "result 1", "selection 27 30"},  // no further match: the selection stays
+        {"findfirst+backwards cat", "result 0", "selection 27 30"},
+        {"backwards cat", "result 0", "selection 17 20"},
+        {"findfirst+wholewords cat", "result 0", "selection 4 7"},
+        {"wholewords cat", "result 0", "selection 27 30"},
+        {"wholewords cat", "result 1", "selection 27 30"},
+        {"findfirst+matchcase Cat", "result 0", "selection 27 30"},
+        {"findfirst Cat", "result 0", "selection 4 7"},
+        {"findfirst+matchcase dog", "result 1", "selection 4 7"},
+    };
+    std::vector<std::string> script = {open(L"Cats_41.scrap", bom + "The cat saw a concatenated Cat.")};
+    for (const Step& step : steps) script.push_back(std::string("lister-search 1 ") + step.command);
+    script.push_back("lister-search-ansi 1 findfirst saw");
+    script.push_back("lister-state 1");
+    const HostRun run = runViewerScript(plugin, script);
+
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(run.outputOf(script[i + 1], std::count(script.begin() + 1, script.begin() + 1 + i, script[i + 1])),
+                  (std::vector<std::string>{steps[i].result, steps[i].selection}))
+            << "step " << i + 1 << ": " << steps[i].command;
+    }
+    EXPECT_EQ(run.outputOf("lister-search-ansi 1 findfirst saw"), (std::vector<std::string>{"result 0", "selection 8 11"}));
+    EXPECT_EQ(viewerState(run, 1)["part 1"], "Ln 1, Col 9");  // the status follows the match
+}
+
+// The file-system plug-in leaves "Tindral_range_<id>.txt" in the temporary
+// folder; the first window that shows the entry selects the range and
+// deletes the file. The range counts CR LF as two units, the editor as one.
+TEST_F(ListerTest, RangeFileSelectsTheLastFragmentOnceAndIsDeleted) {
+    struct Case {
+        std::string content;
+        std::string selection;
+    };
+    const std::vector<Case> cases = {{"10,25", "8 22"},  // two CR LF pairs before 10, three before 25
+                                     {"25,10", "0 0"},   // reversed: caret at the start
+                                     {"not a range", "0 0"},
+                                     {"0,500", "0 29"}};  // the end is cut to the text
+    const std::string text = "ab\r\ncd\r\nefghijklm\r\nnopqrstuvwxyz";
+    const unsigned firstId = 3900000000u + GetCurrentProcessId() % 10000 * 10;  // apart from other tests' files
+    std::vector<std::string> script;
+    std::vector<std::wstring> rangeFiles;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::wstring id = std::to_wstring(firstId + i);
+        rangeFiles.push_back(windowsTemporaryFolder() + L"Tindral_range_" + id + L".txt");
+        ASSERT_TRUE(writeFileBytes(rangeFiles.back(), cases[i].content));
+        script.push_back(open(L"Block_" + id + L".scrap", bom + text));
+    }
+    script.push_back(open(L"Again_" + std::to_wstring(firstId) + L".scrap", bom + text));
+    for (size_t viewer = 1; viewer <= cases.size() + 1; ++viewer) script.push_back("lister-state " + std::to_string(viewer));
+    const HostRun run = runViewerScript(plugin, script);
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].content);
+        EXPECT_EQ(viewerState(run, static_cast<int>(i + 1))["selection"], cases[i].selection);
+        EXPECT_FALSE(pathExists(rangeFiles[i]));
+        DeleteFileW(rangeFiles[i].c_str());
+    }
+    // The first window used the range up: the same entry shown again starts at the caret.
+    EXPECT_EQ(viewerState(run, static_cast<int>(cases.size() + 1))["selection"], "0 0");
+}
+
+// A click on the preview hands the picture to the shell only when it is a
+// ".bmp" file that loaded as a bitmap: the sidecar lies in a folder any
+// program can write. Both extensions are registered to a command that
+// records what the shell was asked to open.
+TEST_F(ListerTest, PreviewClickOpensOnlyABitmapThatLoaded) {
+    const std::wstring marker = files.file(L"opened.txt");
+    const ShellOpenProbe bmpProbe(L".bmp", marker);
+    const ShellOpenProbe otherProbe(L".tindralprobe", marker);
+    ASSERT_TRUE(bmpProbe.registered() && otherProbe.registered());
+    const std::string picture = bmpFile(40, 30, stripes);
+    struct Case {
+        const wchar_t* entry;
+        const wchar_t* image;  // the file the sidecar names; null: no sidecar
+        std::string imageBytes;
+        bool previewShown;
+    };
+    const std::vector<Case> cases = {
+        {L"Disguised_1.scrap", L"picture.tindralprobe", picture, true},  // a bitmap, but not a ".bmp"
+        {L"Broken_2.scrap", L"broken.bmp", "BM not really a bitmap", false},
+        {L"Missing_3.scrap", L"missing.bmp", "", false},
+        {L"NoSidecar_4.scrap", nullptr, "", false},
+        {L"Real_5.scrap", L"picture.bmp", picture, true},  // the one that opens
+    };
+    std::vector<std::string> script;
+    for (const Case& c : cases) {
+        if (c.image) {
+            const std::wstring image = files.file(c.image);
+            if (!c.imageBytes.empty()) {
+                ASSERT_TRUE(writeFileBytes(image, c.imageBytes));
+            }
+            ASSERT_TRUE(files.writeText(std::wstring(c.entry) + L".image", toUtf8(image)));
+        }
+        script.push_back(open(c.entry, bom + "entry"));
+    }
+    for (size_t viewer = 1; viewer <= cases.size(); ++viewer) {
+        script.push_back("lister-state " + std::to_string(viewer));
+        script.push_back("lister-click-preview " + std::to_string(viewer));
+    }
+    script.push_back("pump 300");
+    const HostRun run = runViewerScript(plugin, script);
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::optional<Box> preview = parseBox(viewerState(run, static_cast<int>(i + 1))["preview"]);
+        ASSERT_TRUE(preview.has_value());
+        EXPECT_EQ(preview->visible, cases[i].previewShown) << toUtf8(cases[i].entry);
+    }
+    // The shell starts the command as a process of its own: wait for the
+    // bitmap's line, then a while longer for any line the others would add.
+    openedFiles(marker, 1, 5000);
+    EXPECT_EQ(openedFiles(marker, 2, 1500), std::vector<std::wstring>{files.file(L"picture.bmp")});
+}
+
+// With the file-system plug-in started in the same process, a save puts the
+// edited text on the clipboard and marks the entry edited with the distance,
+// and the clipboard change is not captured as a new entry.
+TEST(ListerHandOverTest, SavingMarksTheEntryEditedInsteadOfCapturingTheText) {
+    PluginFolder plugin;  // Lookout running
+    TempFolder files;
+    ASSERT_TRUE(files.writeBytes(L"Meeting notes_1.scrap", bom + "Meeting notes"));
+    ASSERT_TRUE(files.writeBytes(L"Loose notes.scrap", bom + "Loose notes"));
+    const HostRun run = runViewerScript(
+        plugin, {"init", "clip-text \"Meeting notes\"", "pump 500", "list \\",
+                 "lister-open " + scriptPath(files.file(L"Meeting notes_1.scrap")), "lister-key 1 ctrl+e",
+                 "lister-select 1 13 13", "lister-type 1 \" at ten\"", "lister-key 1 ctrl+s", "pump 500",
+                 "lister-state 1", "clip-read",
+                 "lister-open " + scriptPath(files.file(L"Loose notes.scrap")), "lister-key 2 ctrl+e",
+                 "lister-type 2 More", "lister-key 2 ctrl+e", "pump 500", "clip-read", "list \\"});
+
+    EXPECT_EQ(entryNames(run, "list \\", 0), std::vector<std::string>{"Meeting notes_1.scrap"}) << run.output;
+    EXPECT_EQ(entryNames(run, "list \\", 1), std::vector<std::string>{"Meeting notes_1.scrap"}) << run.output;
+
+    expectReadMode(viewerState(run, 1), "Meeting notes at ten");  // the saved text is the new reference
+    EXPECT_EQ(run.outputOf("clip-read", 0), std::vector<std::string>{"text Meeting notes at ten"});
+    // A file name without an identifier: the text is handed over, no entry is marked.
+    EXPECT_EQ(run.outputOf("clip-read", 1), std::vector<std::string>{"text MoreLoose notes"});
+
+    const std::string index = plugin.readBytes(L"Tindral_history.json").value_or("");
+    EXPECT_NE(index.find("{\"id\":1,"), std::string::npos) << index;
+    EXPECT_NE(index.find(",\"edited\":1,\"editedTime\":\""), std::string::npos) << index;
+    EXPECT_NE(index.find(",\"dist\":7}"), std::string::npos) << index;
+}
+
+// Another program holds the clipboard open: the save fails (with a beep),
+// the window stays in edit mode with the edit, and a later save succeeds.
+TEST(ListerHandOverTest, ABusyClipboardKeepsTheEdit) {
+    PluginFolder plugin;
+    TempFolder files;
+    ASSERT_TRUE(files.writeBytes(L"Budget_1.scrap", bom + "Budget"));
+    const HostRun run = runViewerScript(
+        plugin, {"init", "clip-text Budget", "pump 500", "lister-open " + scriptPath(files.file(L"Budget_1.scrap")),
+                 "lister-key 1 ctrl+e", "lister-select 1 6 6", "lister-type 1 !", "clip-lock 1500",
+                 "lister-key 1 ctrl+s", "lister-state 1", "pump 1700", "clip-read", "lister-key 1 ctrl+s", "pump 500",
+                 "lister-state 1", "clip-read", "list \\"});
+    const ViewerState failed = viewerState(run, 1, 0);
+    EXPECT_EQ(failed["part 3"], "Edit");
+    EXPECT_EQ(failed["readonly"], "no");
+    EXPECT_EQ(failed["text"], "Budget!");
+    EXPECT_EQ(run.outputOf("clip-read", 0), std::vector<std::string>{"text Budget"});
+
+    EXPECT_EQ(viewerState(run, 1, 1)["part 3"], "Read");
+    EXPECT_EQ(run.outputOf("clip-read", 1), std::vector<std::string>{"text Budget!"});
+    EXPECT_EQ(entryNames(run, "list \\"), std::vector<std::string>{"Budget_1.scrap"}) << run.output;
+    const std::string index = plugin.readBytes(L"Tindral_history.json").value_or("");
+    EXPECT_NE(index.find(",\"dist\":1}"), std::string::npos) << index;
+}
+
+}  // namespace
