@@ -37,13 +37,6 @@ std::string indexLine(const std::string& index, unsigned id) {
     return start == std::string::npos ? std::string() : index.substr(start, index.find('\n', start) - start);
 }
 
-std::vector<std::string> entryNames(const HostRun& run, size_t occurrence) {
-    std::vector<std::string> names;
-    for (const std::string& name : listedNames(run, "list \\", occurrence))
-        if (name.rfind("!", 0) != 0) names.push_back(name);
-    return names;
-}
-
 // A store on disk as an earlier session left it: a pinned entry of meeting
 // notes in the category Work, with a screenshot filed in Work beside it.
 // Identifiers start high, so that the range files of the temporary folder
@@ -90,14 +83,14 @@ TEST_F(RoundTripTest, ACapturedTextIsViewedEditedAndHandedBack) {
                  "get " + scriptPath(L"\\" + name) + " " + view(name), "lister-open " + view(name),
                  "lister-key 1 ctrl+e", "lister-select 1 11 11", "lister-type 1 \" at 3\"", "lister-key 1 ctrl+e",
                  "pump 500", "lister-state 1", "clip-read", "list \\"});
-    EXPECT_EQ(entryNames(run, 0), std::vector<std::string>{toUtf8(name)}) << run.output;
+    EXPECT_EQ(entryNames(run, "list \\", 0), std::vector<std::string>{toUtf8(name)}) << run.output;
     EXPECT_EQ(readFileBytes(views.file(name)).value_or(""), bom + "Budget call");
 
     const ViewerState saved = viewerState(run, 1);
     EXPECT_EQ(saved["part 3"], "Read");
     EXPECT_EQ(saved["text"], "Budget call at 3");
     EXPECT_EQ(run.outputOf("clip-read"), std::vector<std::string>{"text Budget call at 3"});
-    EXPECT_EQ(entryNames(run, 1), std::vector<std::string>{toUtf8(name)}) << "the edit was captured again";
+    EXPECT_EQ(entryNames(run, "list \\", 1), std::vector<std::string>{toUtf8(name)}) << "the edit was captured again";
 
     const std::string line = indexLine(plugin.readBytes(L"Tindral_history.json").value_or(""), firstNewId);
     EXPECT_NE(line.find(",\"edited\":1,\"editedTime\":\""), std::string::npos) << line;

@@ -33,14 +33,6 @@ std::string ansiAsUtf8(const std::string& bytes) {
     return toUtf8(std::wstring(wide, length > 0 ? length : 0));
 }
 
-// The entries of a root listing: the names that are no rows ("! ...").
-std::vector<std::string> entryNames(const HostRun& run, const std::string& command, size_t occurrence = 0) {
-    std::vector<std::string> names;
-    for (const std::string& name : listedNames(run, command, occurrence))
-        if (name.rfind("!", 0) != 0) names.push_back(name);
-    return names;
-}
-
 // The window shows the text in read mode: read-only, dark colours, distance 0.
 void expectReadMode(const ViewerState& state, const std::string& text) {
     EXPECT_EQ(state["text"], text);

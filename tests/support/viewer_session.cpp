@@ -41,6 +41,13 @@ HostRun runViewerScript(const TempFolder& plugin, const std::vector<std::string>
     return run;
 }
 
+std::vector<std::string> entryNames(const HostRun& run, const std::string& listCommand, size_t occurrence) {
+    std::vector<std::string> names;
+    for (const std::string& name : listedNames(run, listCommand, occurrence))
+        if (name.rfind("!", 0) != 0) names.push_back(name);
+    return names;
+}
+
 ViewerState::ViewerState(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         size_t cut = line.find(' ');

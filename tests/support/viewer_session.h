@@ -16,6 +16,10 @@
 // line: viewer tests expect every command to work.
 HostRun runViewerScript(const TempFolder& plugin, const std::vector<std::string>& commands);
 
+// The entries of a root listing: the names the n-th `list` command with that
+// line printed, without the rows and folders (their names start with "!").
+std::vector<std::string> entryNames(const HostRun& run, const std::string& listCommand, size_t occurrence = 0);
+
 // The lines of one `lister-state` as keys and values: "text" -> the text,
 // "part 3" -> "Read", "editor" -> "0 0 400 254 visible", ...
 class ViewerState {
