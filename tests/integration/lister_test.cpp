@@ -377,6 +377,25 @@ TEST_F(ListerTest, PreviewClickOpensOnlyABitmapThatLoaded) {
     EXPECT_EQ(openedFiles(marker, 2, 1500), std::vector<std::wstring>{files.file(L"picture.bmp")});
 }
 
+// A picture file cut short (its header promises more pixels than the file
+// holds) is bad input like any other: no preview, and the file manager's
+// process lives on. The sidecar and the picture lie in the temporary folder,
+// where any program can write.
+TEST_F(ListerTest, ATruncatedBitmapLeavesTheWindowWithoutPreview) {
+    const std::wstring picture = files.file(L"Cut_51.scrap.linkedimage.bmp");
+    ASSERT_TRUE(writeFileBytes(picture, bmpFile(100, 100, stripes).substr(0, 54 + 16)));
+    ASSERT_TRUE(files.writeText(L"Cut_51.scrap.image", toUtf8(picture)));
+    const std::string next = entry(L"Next_52.scrap", bom + "next");
+    ASSERT_TRUE(files.writeText(L"Next_52.scrap.image", toUtf8(picture)));
+    const HostRun run = runViewerScript(plugin, {open(L"Cut_51.scrap", bom + "cut short"), "lister-state 1",
+                                                 open(L"Plain_53.scrap", bom + "plain"), "lister-next 2 " + next,
+                                                 "lister-state 2"});
+    EXPECT_EQ(viewerState(run, 1)["text"], "cut short");
+    EXPECT_FALSE(parseBox(viewerState(run, 1)["preview"]).value_or(Box{0, 0, 0, 0, true}).visible);
+    EXPECT_EQ(viewerState(run, 2)["text"], "next");
+    EXPECT_FALSE(parseBox(viewerState(run, 2)["preview"]).value_or(Box{0, 0, 0, 0, true}).visible);
+}
+
 // With the file-system plug-in started in the same process, a save puts the
 // edited text on the clipboard and marks the entry edited with the distance,
 // and the clipboard change is not captured as a new entry.
