@@ -73,9 +73,23 @@ HMODULE loadListerModule(HMODULE beside, DWORD& error) {
         return nullptr;
     }
     std::wstring file(path, length);
-    file = file.substr(0, file.find_last_of(L"\\/") + 1) + L"TindralLister.wlx64";
-    listerModule = LoadLibraryW(file.c_str());
-    if (!listerModule) error = GetLastError();
+    const std::wstring folder = file.substr(0, file.find_last_of(L"\\/") + 1);
+    listerModule = LoadLibraryW((folder + L"TindralLister.wlx64").c_str());
+    if (!listerModule) {
+        error = GetLastError();
+        return nullptr;
+    }
+    if (const auto setDefaults = reinterpret_cast<ListSetDefaultParamsFunction>(listerExport("ListSetDefaultParams"))) {
+        ListDefaultParam defaults{};
+        defaults.size = sizeof defaults;
+        defaults.pluginInterfaceVersionLow = 12;
+        defaults.pluginInterfaceVersionHi = 2;
+        WideCharToMultiByte(CP_ACP, 0, (folder + L"lsplugin.ini").c_str(), -1, defaults.defaultIniName, MAX_PATH,
+                            nullptr, nullptr);
+        defaults.defaultIniName[MAX_PATH - 1] = '\0';
+        CallScope scope("ListSetDefaultParams");
+        setDefaults(&defaults);
+    }
     return listerModule;
 }
 

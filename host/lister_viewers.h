@@ -17,8 +17,18 @@ using ListGetDetectStringFunction = void(WINAPI*)(char*, int);
 using ListSearchTextWFunction = int(WINAPI*)(HWND, WCHAR*, int);
 using ListSearchTextFunction = int(WINAPI*)(HWND, char*, int);
 
+struct ListDefaultParam {
+    int size;
+    DWORD pluginInterfaceVersionLow;
+    DWORD pluginInterfaceVersionHi;
+    char defaultIniName[MAX_PATH];
+};
+using ListSetDefaultParamsFunction = void(WINAPI*)(ListDefaultParam*);
+
 // Loads "TindralLister.wlx64" from the folder of the file-system plug-in
-// `beside` once (never freed). Null when it cannot be loaded; `error` then
+// `beside` once (never freed) and, as the file manager does, hands it the
+// default parameters (interface 2.12, "lsplugin.ini" in that folder) when it
+// exports ListSetDefaultParams. Null when it cannot be loaded; `error` then
 // holds the Windows error code.
 HMODULE loadListerModule(HMODULE beside, DWORD& error);
 // The export of the loaded Lister module, or null.
