@@ -83,7 +83,8 @@ TEST_F(RoundTripTest, ACapturedTextIsViewedEditedAndHandedBack) {
                  "get " + scriptPath(L"\\" + name) + " " + view(name), "lister-open " + view(name),
                  "lister-key 1 ctrl+e", "lister-select 1 11 11", "lister-type 1 \" at 3\"", "lister-key 1 ctrl+e",
                  "pump 500", "lister-state 1", "clip-read", "list \\"});
-    EXPECT_EQ(entryNames(run, "list \\", 0), std::vector<std::string>{toUtf8(name)}) << run.output;
+    SCOPED_TRACE("stand-in output:\n" + run.output);
+    EXPECT_EQ(entryNames(run, "list \\", 0), std::vector<std::string>{toUtf8(name)});
     EXPECT_EQ(readFileBytes(views.file(name)).value_or(""), bom + "Budget call");
 
     const ViewerState saved = viewerState(run, 1);
@@ -113,6 +114,7 @@ TEST_F(RoundTripTest, ATextBlockOpensWithItsLastFragmentSelected) {
                      scriptPath(drafts + L"Letter.scrap") + " copy",
                  "get " + scriptPath(drafts + block) + " " + view(block), "lister-open " + view(block),
                  "lister-state 1"});
+    SCOPED_TRACE("stand-in output:\n" + run.output);
     EXPECT_EQ(run.outputOf("get " + scriptPath(drafts + block) + " " + view(block)), std::vector<std::string>{"result 0"});
     const ViewerState opened = viewerState(run, 1);
     EXPECT_EQ(opened["text"], "First part{CR}{LF}{CR}{LF}Second part");
@@ -140,6 +142,7 @@ TEST_F(RoundTripTest, APinnedEntryWithItsScreenshotIsEditedAndPictured) {
                  "lister-key 1 ctrl+e", "lister-key 1 ctrl+end", "lister-key 1 enter", "lister-type 1 \"- decision: approved\"",
                  "pump 300", "lister-state 1", editShot, "lister-key 1 ctrl+s", "pump 500", "lister-state 1",
                  "clip-read"});
+    SCOPED_TRACE("stand-in output:\n" + run.output);
     EXPECT_TRUE(views.exists(name + L".image"));
     EXPECT_TRUE(views.exists(name + L".linkedimage.bmp"));
 
@@ -154,7 +157,7 @@ TEST_F(RoundTripTest, APinnedEntryWithItsScreenshotIsEditedAndPictured) {
 
     for (const std::string& shot : {readShot, editShot}) {
         const std::vector<std::string> saved = run.outputOf(shot);
-        ASSERT_EQ(saved.size(), 1u) << run.output;
+        ASSERT_EQ(saved.size(), 1u);
         unsigned width = 0, height = 0, colours = 0;
         ASSERT_EQ(sscanf(saved[0].c_str(), "saved %ux%u colours %u", &width, &height, &colours), 3) << saved[0];
         EXPECT_EQ(width, 640u);
