@@ -6,7 +6,7 @@
 
 #include "shared/win_handles.h"
 #include "wfx/capture/background_window.h"
-#include "wfx/capture/bmp_image.h"
+#include "shared/bmp_image.h"
 #include "wfx/capture/image_capture.h"
 #include "wfx/frame/module.h"
 #include "wfx/frame/plugin_settings.h"

@@ -2,24 +2,47 @@
 
 #include <shellapi.h>
 
+#include <optional>
+
+#include "shared/bmp_image.h"
 #include "shared/win_handles.h"
 #include "wlx/editor.h"
 #include "wlx/lister_layout.h"
 
-std::wstring readImageSidecar(const std::wstring& filePath) {
-    const std::wstring sidecar = filePath + L".image";
-    UniqueFile file(CreateFileW(sidecar.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+namespace {
+// The first bytes of a file (at most maxBytes) and its whole size.
+struct FileStart {
+    std::string bytes;
+    unsigned long long size = 0;
+};
+
+std::optional<FileStart> readFileStart(const std::wstring& path, unsigned long long maxBytes) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return std::wstring();
+    if (!file) return std::nullopt;
     LARGE_INTEGER size{};
-    if (!SetFilePointerEx(file.get(), LARGE_INTEGER{}, &size, FILE_END)) return std::wstring();
-    if (size.QuadPart <= 0 || static_cast<unsigned long long>(size.QuadPart) > maxImageSidecarBytes) return std::wstring();
-    if (!SetFilePointerEx(file.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return std::wstring();
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    if (!SetFilePointerEx(file.get(), LARGE_INTEGER{}, &size, FILE_END) || size.QuadPart < 0) return std::nullopt;
+    if (!SetFilePointerEx(file.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return std::nullopt;
+    FileStart start;
+    start.size = static_cast<unsigned long long>(size.QuadPart);
+    start.bytes.resize(static_cast<size_t>(start.size < maxBytes ? start.size : maxBytes));
     DWORD read = 0;
-    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()) {
-        return std::wstring();
+    if (!ReadFile(file.get(), start.bytes.data(), static_cast<DWORD>(start.bytes.size()), &read, nullptr) ||
+        read != start.bytes.size()) {
+        return std::nullopt;
     }
+    return start;
+}
+
+// Headers, colour tables and masks of a BMP file come before its pixels and
+// take far less than this.
+constexpr unsigned long long maxBitmapHeaderBytes = 64 * 1024;
+}  // namespace
+
+std::wstring readImageSidecar(const std::wstring& filePath) {
+    const std::optional<FileStart> read = readFileStart(filePath + L".image", maxImageSidecarBytes);
+    if (!read || read->size == 0 || read->size > maxImageSidecarBytes) return std::wstring();
+    const std::string& bytes = read->bytes;
     const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     if (length <= 0) return std::wstring();
     std::wstring path(static_cast<size_t>(length), L'\0');
@@ -33,12 +56,21 @@ bool isOpenablePreviewPath(const std::wstring& imagePath) {
     return CompareStringOrdinal(extension.c_str(), 4, L".bmp", 4, TRUE) == CSTR_EQUAL;
 }
 
+bool isCompleteBitmapFile(const std::string& start, unsigned long long fileSize) {
+    if (start.size() > fileSize) return false;
+    const auto* image = reinterpret_cast<const uint8_t*>(start.data());
+    const std::optional<BmpDrawLayout> layout = bmpDrawLayout(image, start.size());
+    return layout && fileSize - layout->pixelOffset >= dibPixelBytes(layout->header);
+}
+
 void loadPreviewImage(ListerWindow& record) {
     if (record.previewBitmap) DeleteObject(record.previewBitmap);
     record.previewBitmap = nullptr;
     record.imagePath.clear();
     const std::wstring path = readImageSidecar(record.filePath);
     if (path.empty() || path.find(L'\0') != std::wstring::npos) return;
+    const std::optional<FileStart> picture = readFileStart(path, maxBitmapHeaderBytes);
+    if (!picture || !isCompleteBitmapFile(picture->bytes, picture->size)) return;
     record.previewBitmap = static_cast<HBITMAP>(
         LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (record.previewBitmap && isOpenablePreviewPath(path)) record.imagePath = path;

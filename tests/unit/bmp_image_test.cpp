@@ -2,7 +2,7 @@
 // them: honest headers give the exact bytes and pixels, lying headers never
 // lead outside the block. Every block and image lies flush against a page
 // that cannot be read, so a single byte read past the end crashes the test.
-#include "wfx/capture/bmp_image.h"
+#include "shared/bmp_image.h"
 #include "wfx/capture/thumbnail.h"
 
 #include <windows.h>

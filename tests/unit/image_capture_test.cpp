@@ -7,7 +7,7 @@
 #include "plugin_folder_fixture.h"
 #include "support/temp_folder.h"
 #include "shared/win_handles.h"
-#include "wfx/capture/bmp_image.h"
+#include "shared/bmp_image.h"
 #include "wfx/capture/recent_images.h"
 #include "wfx/capture/text_capture.h"
 #include "wfx/store/index_files.h"

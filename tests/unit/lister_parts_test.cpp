@@ -154,12 +154,44 @@ TEST(ListerPreview, SidecarNamesThePictureAsUtf8) {
     EXPECT_EQ(readImageSidecar(entry), L"") << "too long to name a path";
 }
 
+namespace {
+// A 24-bit BMP file of width x 1 pixels, every row padded to 4 bytes.
+std::string bmpFile(uint8_t width) {
+    const size_t row = (width * 3u + 3u) / 4u * 4u;
+    std::string bmp = std::string("BM") + std::string(8, '\0') + std::string("\x36\0\0\0", 4);
+    bmp += std::string("\x28\0\0\0", 4) + std::string(1, static_cast<char>(width)) + std::string(3, '\0');
+    bmp += std::string("\x01\0\0\0\x01\0\x18\0", 8) + std::string(24, '\0');
+    return bmp + std::string(row, '\x7f');
+}
+}  // namespace
+
+TEST(ListerPreview, OnlyWholeBitmapFilesAreLoaded) {
+    const std::string whole = bmpFile(5);  // 54 bytes of headers, one row of 16 bytes
+    struct Case {
+        std::string start;
+        unsigned long long size;
+        bool complete;
+    } cases[] = {
+        {whole, whole.size(), true},
+        {whole + "trailing", whole.size() + 8, true},
+        {whole.substr(0, whole.size() - 1), whole.size() - 1, false},  // last pixel row cut short
+        {whole.substr(0, 54), 54, false},                              // no pixels at all
+        {whole.substr(0, 60), whole.size(), true},                     // headers and a part read, the rest on disk
+        {whole, whole.size() - 1, false},                              // more bytes than the file has
+        {"BM" + whole.substr(2, 20), 22, false},
+        {"MB" + whole.substr(2), whole.size(), false},
+        {std::string(), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start.size() << " bytes of " << c.size);
+        EXPECT_EQ(isCompleteBitmapFile(c.start, c.size), c.complete);
+    }
+}
+
 TEST(ListerPreview, PictureThatIsNoBitmapFileIsShownButNotOpenable) {
     TempFolder dir;
-    // A valid 1x1 24-bit BMP under a name that is not ".bmp".
-    std::string bmp = std::string("BM") + std::string(4, '\0') + std::string(4, '\0') + std::string("\x36\0\0\0", 4) +
-                      std::string("\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 16) + std::string(24, '\0') +
-                      std::string("\xff\x00\x00\x00", 4);
+    // A valid 1x1 BMP also under a name that is not ".bmp".
+    const std::string bmp = bmpFile(1);
     ASSERT_TRUE(dir.writeBytes(L"pic.exe", bmp));
     ASSERT_TRUE(dir.writeBytes(L"pic.bmp", bmp));
     ListerWindow record;
@@ -172,6 +204,11 @@ TEST(ListerPreview, PictureThatIsNoBitmapFileIsShownButNotOpenable) {
     loadPreviewImage(record);
     EXPECT_NE(record.previewBitmap, nullptr);
     EXPECT_EQ(record.imagePath, dir.file(L"pic.bmp"));
+    ASSERT_TRUE(dir.writeBytes(L"cut.bmp", bmp.substr(0, bmp.size() - 2)));
+    ASSERT_TRUE(dir.writeText(L"Entry_3.scrap.image", toUtf8(dir.file(L"cut.bmp"))));
+    loadPreviewImage(record);
+    EXPECT_EQ(record.previewBitmap, nullptr) << "a picture cut short is not handed to the loader";
+    EXPECT_EQ(record.imagePath, L"");
     ASSERT_TRUE(dir.writeText(L"Entry_3.scrap.image", toUtf8(dir.file(L"missing.bmp"))));
     loadPreviewImage(record);
     EXPECT_EQ(record.previewBitmap, nullptr);

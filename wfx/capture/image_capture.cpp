@@ -2,7 +2,7 @@
 
 #include "shared/win_handles.h"
 #include "wfx/capture/background_window.h"
-#include "wfx/capture/bmp_image.h"
+#include "shared/bmp_image.h"
 #include "wfx/capture/recent_images.h"
 #include "wfx/capture/source.h"
 #include "wfx/capture/text_capture.h"

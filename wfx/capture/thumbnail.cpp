@@ -1,6 +1,6 @@
 #include "wfx/capture/thumbnail.h"
 
-#include "wfx/capture/bmp_image.h"
+#include "shared/bmp_image.h"
 
 #include <windows.h>
 

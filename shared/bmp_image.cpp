@@ -1,4 +1,4 @@
-#include "wfx/capture/bmp_image.h"
+#include "shared/bmp_image.h"
 
 #include <algorithm>
 #include <cstring>
