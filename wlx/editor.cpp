@@ -76,7 +76,11 @@ void setEditMode(ListerWindow& record, bool on) {
         InvalidateRect(record.editor, nullptr, TRUE);
     }
     updateDistanceText(record);
-    if (record.editor) layoutListerWindow(GetParent(record.editor), &record);
+    if (record.editor) {
+        HWND container = GetParent(record.editor);
+        layoutListerWindow(container, &record);
+        InvalidateRect(container, nullptr, TRUE);  // gaps between the children take the new colours
+    }
 }
 
 void saveEdits(ListerWindow& record) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shared/language.h"
+#include "shared/win_handles.h"
 #include "wlx/editor.h"
 #include "wlx/image_preview.h"
 #include "wlx/lister_layout.h"
@@ -69,6 +70,23 @@ HWND createChild(const wchar_t* className, DWORD style, int width, int height, H
     return CreateWindowExW(0, className, L"", style, 0, 0, width, height, container, nullptr, listerModule(), nullptr);
 }
 
+// The container shows through only where its children leave a gap (the
+// status bar may size itself below the room it was given): that gap gets the
+// editor's background instead of whatever was drawn there before.
+void eraseContainerGaps(HWND container, HDC dc, const ListerWindow& record) {
+    for (HWND child : {record.editor, record.preview, record.statusBar}) {
+        if (!child || !IsWindowVisible(child)) continue;
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, container, reinterpret_cast<POINT*>(&r), 2);
+        ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+    RECT client{};
+    GetClientRect(container, &client);
+    UniqueGdiObject brush(CreateSolidBrush(listerColours(record.editMode).Background));
+    FillRect(dc, &client, static_cast<HBRUSH>(brush.get()));
+}
+
 void stopDistanceTimer(HWND container) {
     KillTimer(container, distanceTimer);
 }
@@ -79,6 +97,10 @@ LRESULT handleContainerMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_SIZE:
         layoutListerWindow(window, record);
         return 0;
+    case WM_ERASEBKGND:
+        if (!record) return DefWindowProcW(window, message, wParam, lParam);
+        eraseContainerGaps(window, reinterpret_cast<HDC>(wParam), *record);
+        return 1;
     case WM_SETFOCUS:
         if (record && record->editor) SetFocus(record->editor);
         return 0;

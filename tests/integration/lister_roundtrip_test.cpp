@@ -37,6 +37,9 @@ std::string indexLine(const std::string& index, unsigned id) {
     return start == std::string::npos ? std::string() : index.substr(start, index.find('\n', start) - start);
 }
 
+// Range files are looked for in the temporary folder by entry identifier.
+const auto* const privateTemporaryFolder = ::testing::AddGlobalTestEnvironment(new PrivateTemporaryFolder);
+
 // A store on disk as an earlier session left it: a pinned entry of meeting
 // notes in the category Work, with a screenshot filed in Work beside it.
 // Identifiers start high, so that the range files of the temporary folder

@@ -50,6 +50,9 @@ bool previewShown(const ViewerState& state) {
     return preview && preview->visible;
 }
 
+// Range files are looked for in the temporary folder by entry identifier.
+const auto* const privateTemporaryFolder = ::testing::AddGlobalTestEnvironment(new PrivateTemporaryFolder);
+
 class ListerTest : public ::testing::Test {
 protected:
     // An entry copy as the file manager's viewer gets it, in a folder of its own.

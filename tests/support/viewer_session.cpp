@@ -78,6 +78,31 @@ std::optional<Box> parseBox(const std::string& value) {
     return box;
 }
 
+namespace {
+std::wstring environmentValue(const wchar_t* name) {
+    wchar_t buffer[1024] = {};
+    const DWORD length = GetEnvironmentVariableW(name, buffer, 1024);
+    return length < 1024 ? std::wstring(buffer, length) : std::wstring();
+}
+}  // namespace
+
+void PrivateTemporaryFolder::SetUp() {
+    previousTmp_ = environmentValue(L"TMP");
+    previousTemp_ = environmentValue(L"TEMP");
+    folder_ = windowsTemporaryFolder() + L"tindral-viewer-" + std::to_wstring(GetCurrentProcessId());
+    removeRecursively(folder_);
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr)) << "could not create " << toUtf8(folder_);
+    SetEnvironmentVariableW(L"TMP", folder_.c_str());
+    SetEnvironmentVariableW(L"TEMP", folder_.c_str());
+    ASSERT_EQ(windowsTemporaryFolder(), folder_ + L"\\");
+}
+
+void PrivateTemporaryFolder::TearDown() {
+    SetEnvironmentVariableW(L"TMP", previousTmp_.empty() ? nullptr : previousTmp_.c_str());
+    SetEnvironmentVariableW(L"TEMP", previousTemp_.empty() ? nullptr : previousTemp_.c_str());
+    if (!folder_.empty() && GetEnvironmentVariableW(L"TINDRAL_KEEP_TEMP", nullptr, 0) == 0) removeRecursively(folder_);
+}
+
 std::wstring windowsTemporaryFolder() {
     wchar_t buffer[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);

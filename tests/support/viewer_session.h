@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "host_session.h"
 
 // Runs the commands (one a line) in the stand-in and records a test failure
@@ -43,6 +45,22 @@ struct Box {
     bool visible = false;
 };
 std::optional<Box> parseBox(const std::string& value);
+
+// Gives the test program, and the stand-ins it starts, a temporary folder of
+// their own (TMP and TEMP) for as long as the program runs. The file-system
+// plug-in leaves range files named by entry identifier there, and every test
+// program of the prefix would otherwise share them: a range left by one
+// program's text block would select text in another's viewer. Register it
+// with ::testing::AddGlobalTestEnvironment.
+class PrivateTemporaryFolder : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::wstring folder_;
+    std::wstring previousTmp_, previousTemp_;
+};
 
 // The Windows temporary folder (GetTempPathW), with its trailing separator.
 std::wstring windowsTemporaryFolder();

@@ -12,7 +12,10 @@
 
 #include "support/temp_folder.h"
 #include "support/window_helpers.h"
+#include "shared/file_name_id.h"
+#include "shared/theme.h"
 #include "wlx/clipboard_handover.h"
+#include "wlx/lister_state.h"
 #include "wlx/lister_window.h"
 #include "wlx/range_highlight.h"
 
@@ -79,7 +82,10 @@ protected:
         if (container) closeListerWindow(container);
         DestroyWindow(parent);
     }
-    ListerWindow& open(const std::wstring& name, const std::string& bytes) {
+    // Opens a new file; a range file some other program left for the same
+    // identifier in the shared temporary folder is removed first.
+    ListerWindow& open(const std::wstring& name, const std::string& bytes, bool keepRangeFile = false) {
+        if (!keepRangeFile) DeleteFileW(rangeFilePathFor(idFromFileName(name)).c_str());
         EXPECT_TRUE(dir.writeBytes(name, bytes));
         container = createListerWindow(parent, dir.file(name));
         EXPECT_NE(container, nullptr);
@@ -150,10 +156,58 @@ TEST_F(ListerWindowTest, RangeFileSelectsTheLastFragmentOnce) {
     const std::wstring rangeFile = rangeFilePathFor(4242);
     ASSERT_TRUE(writeFileBytes(rangeFile, "10,25"));
     // Two CR LF pairs in the first 10 units, three in the first 25.
-    ListerWindow& w = open(L"Block_4242.scrap", "ab\r\ncd\r\nef\r\n0123456789abc");
+    ListerWindow& w = open(L"Block_4242.scrap", "ab\r\ncd\r\nef\r\n0123456789abc", true);
     CHARRANGE selection{};
     SendMessageW(w.editor, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
     EXPECT_EQ(selection.cpMin, 8);
     EXPECT_EQ(selection.cpMax, 22);
     EXPECT_FALSE(pathExists(rangeFile));
+}
+
+namespace {
+// The colour at a point of a window, read through a memory bitmap.
+COLORREF pixelOf(HWND window, int x, int y) {
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, 1, 1, screen, x, y, SRCCOPY);
+    const COLORREF colour = GetPixel(memory, 0, 0);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return colour;
+}
+
+RECT rectIn(HWND child, HWND container) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, container, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+}  // namespace
+
+// The status bar may take less height than it is given; the strip it leaves
+// shows the mode's background, not what was drawn there before.
+TEST_F(ListerWindowTest, GapAboveTheStatusBarTakesTheModesBackground) {
+    ListerWindow& w = open(L"Gap.scrap", "text");
+    pump(100);
+    const RECT editor = rectIn(w.editor, container), status = rectIn(w.statusBar, container);
+    if (status.top <= editor.bottom) GTEST_SKIP() << "the status bar fills its room here";
+    const int y = editor.bottom;
+    {
+        // Something else's pixels in the gap, as an earlier layout leaves them.
+        HDC dc = GetDC(container);
+        RECT gap{0, y, editor.right, status.top};
+        HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(dc, &gap, magenta);
+        DeleteObject(magenta);
+        ReleaseDC(container, dc);
+    }
+    ASSERT_EQ(pixelOf(container, 10, y), RGB(255, 0, 255));
+    pressKey(w.editor, 'E', true);
+    UpdateWindow(container);
+    pump(100);
+    EXPECT_EQ(pixelOf(container, 10, y), listerTheme(listerSettingsPath(), true).Background);
 }
