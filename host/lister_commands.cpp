@@ -509,8 +509,17 @@ void listerScreenshot(HostContext&, const Arguments& arguments) {
 
 }  // namespace
 
+void listerPlugin(HostContext&, const Arguments& arguments) {
+    if (!setListerModulePath(arguments[0])) {
+        printError("the Lister plug-in is already loaded");
+        return;
+    }
+    writeLine("lister-plugin " + escapeForOutput(arguments[0]));
+}
+
 const std::vector<CommandInfo>& listerCommands() {
     static const std::vector<CommandInfo> commands = {
+        {"lister-plugin", 1, 1, "<file>", listerPlugin},
         {"lister-detect", 1, 1, "<maxlen>", listerDetect},
         {"lister-open", 1, 2, "<file> [quickview]", listerOpen},
         {"lister-open-ansi", 1, 2, "<file> [quickview]", listerOpenAnsi},

@@ -63,18 +63,32 @@ bool registerViewerClass() {
 
 }  // namespace
 
+namespace {
+std::wstring listerModulePath;  // empty: beside the file-system plug-in
+}  // namespace
+
+bool setListerModulePath(const std::wstring& file) {
+    if (listerModule) return false;
+    listerModulePath = file;
+    return true;
+}
+
 HMODULE loadListerModule(HMODULE beside, DWORD& error) {
     error = 0;
     if (listerModule) return listerModule;
-    wchar_t path[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameW(beside, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        error = GetLastError() ? GetLastError() : ERROR_BAD_PATHNAME;
-        return nullptr;
+    std::wstring file = listerModulePath;
+    if (file.empty()) {
+        wchar_t path[MAX_PATH + 1] = {};
+        const DWORD length = GetModuleFileNameW(beside, path, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) {
+            error = GetLastError() ? GetLastError() : ERROR_BAD_PATHNAME;
+            return nullptr;
+        }
+        file = std::wstring(path, length).substr(0, std::wstring(path, length).find_last_of(L"\\/") + 1) +
+               L"TindralLister.wlx64";
     }
-    std::wstring file(path, length);
     const std::wstring folder = file.substr(0, file.find_last_of(L"\\/") + 1);
-    listerModule = LoadLibraryW((folder + L"TindralLister.wlx64").c_str());
+    listerModule = LoadLibraryW(file.c_str());
     if (!listerModule) {
         error = GetLastError();
         return nullptr;

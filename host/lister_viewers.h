@@ -31,6 +31,10 @@ using ListSetDefaultParamsFunction = void(WINAPI*)(ListDefaultParam*);
 // exports ListSetDefaultParams. Null when it cannot be loaded; `error` then
 // holds the Windows error code.
 HMODULE loadListerModule(HMODULE beside, DWORD& error);
+// Loads the Lister plug-in from this file instead, as the file manager does
+// when the plug-in is installed in a folder of its own. False when it is
+// already loaded.
+bool setListerModulePath(const std::wstring& file);
 // The export of the loaded Lister module, or null.
 FARPROC listerExport(const char* name);
 

@@ -472,3 +472,27 @@ TEST(ListerHandOverTest, ABusyClipboardKeepsTheEdit) {
 }
 
 }  // namespace
+
+// The file manager installs the Lister in a folder of its own. Its settings
+// and language then come from beside the file-system plug-in loaded in the
+// same process, not from beside the Lister.
+TEST(ListerFilesTest, SettingsAndLanguageComeFromTheFileSystemPluginsFolder) {
+    PluginFolder plugin("[Settings]\nStartPaused=1\nLanguage=deu\n[lister]\nTheme=solarized\n");
+    ASSERT_TRUE(CopyFileW((repositoryRoot() + L"\\Tindral.lng").c_str(), plugin.file(L"Tindral.lng").c_str(), FALSE));
+    TempFolder listerFolder;
+    ASSERT_TRUE(CopyFileW(PluginFolder::builtListerPath().c_str(), listerFolder.file(L"TindralLister.wlx64").c_str(),
+                          FALSE));
+    ASSERT_TRUE(listerFolder.writeText(L"Tindral.ini", std::string("[Settings]\nLanguage=eng\n[lister]\nTheme=everforest\n")));
+    TempFolder files;
+    ASSERT_TRUE(files.writeBytes(L"Note_3.scrap", bom + "Notiz"));
+    const HostRun run = runViewerScript(plugin, {"lister-plugin " + scriptPath(listerFolder.file(L"TindralLister.wlx64")),
+                                                 "lister-open " + scriptPath(files.file(L"Note_3.scrap")),
+                                                 "lister-state 1"});
+    SCOPED_TRACE("stand-in output:\n" + run.output);
+    const ViewerState state = viewerState(run, 1);
+    EXPECT_EQ(state["text"], "Notiz");
+    EXPECT_EQ(state["part 1"], "Z 1, Sp 1");
+    EXPECT_EQ(state["part 3"], "Lesen");
+    EXPECT_EQ(state["text-colour"], "#839496");  // solarized, dark in read mode
+    EXPECT_EQ(state["background"], "#002B36");
+}
