@@ -1,5 +1,7 @@
 #include "host/lister_viewers.h"
 
+#include "shared/plugin_paths.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -84,10 +86,9 @@ HMODULE loadListerModule(HMODULE beside, DWORD& error) {
             error = GetLastError() ? GetLastError() : ERROR_BAD_PATHNAME;
             return nullptr;
         }
-        file = std::wstring(path, length).substr(0, std::wstring(path, length).find_last_of(L"\\/") + 1) +
-               L"TindralLister.wlx64";
+        file = folderOfModulePath(std::wstring(path, length)) + L"TindralLister.wlx64";
     }
-    const std::wstring folder = file.substr(0, file.find_last_of(L"\\/") + 1);
+    const std::wstring folder = folderOfModulePath(file);
     listerModule = LoadLibraryW(file.c_str());
     if (!listerModule) {
         error = GetLastError();

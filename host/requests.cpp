@@ -28,16 +28,6 @@ RequestLog& requestLog() {
     return log;
 }
 
-std::wstring wideFromAnsi(const char* text) {
-    if (!text || !*text) return {};
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 1) return {};
-    std::wstring result(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, result.data(), length);
-    result.resize(static_cast<size_t>(length - 1));
-    return result;
-}
-
 std::string ansiFromWide(const std::wstring& text) {
     if (text.empty()) return {};
     const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);

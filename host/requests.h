@@ -3,6 +3,8 @@
 #pragma once
 #include <deque>
 #include <string>
+
+#include "shared/ansi_text.h"
 #include <vector>
 
 #include "host/plugin.h"
@@ -32,7 +34,5 @@ int WINAPI progressCallbackA(int pluginNumber, char* source, char* target, int p
 void WINAPI logCallbackW(int pluginNumber, int messageType, WCHAR* text);
 void WINAPI logCallbackA(int pluginNumber, int messageType, char* text);
 
-// ANSI code page text as a wide string; a null pointer gives an empty string.
-std::wstring wideFromAnsi(const char* text);
 // The text in the ANSI code page (characters it lacks become its default character).
 std::string ansiFromWide(const std::wstring& text);

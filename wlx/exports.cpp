@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shared/ansi_text.h"
 #include "wlx/lister_state.h"
 #include "wlx/lister_window.h"
 #include "wlx/editor.h"
@@ -15,15 +16,6 @@ namespace {
 constexpr int LISTPLUGIN_OK = 0;
 constexpr int LISTPLUGIN_ERROR = 1;
 
-std::wstring fromAnsi(const char* text) {
-    if (!text || !*text) return std::wstring();
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 1) return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-    wide.resize(static_cast<size_t>(length - 1));
-    return wide;
-}
 
 std::wstring wideOrEmpty(const WCHAR* text) {
     return text ? std::wstring(text) : std::wstring();
@@ -62,7 +54,7 @@ TINDRAL_LISTER_EXPORT HWND __stdcall ListLoadW(HWND parent, WCHAR* fileToLoad, i
 
 TINDRAL_LISTER_EXPORT HWND __stdcall ListLoad(HWND parent, char* fileToLoad, int showFlags) {
     try {
-        std::wstring path = fromAnsi(fileToLoad);
+        std::wstring path = wideFromAnsi(fileToLoad);
         return ListLoadW(parent, path.data(), showFlags);
     } catch (...) {
         return nullptr;
@@ -79,7 +71,7 @@ TINDRAL_LISTER_EXPORT int __stdcall ListLoadNextW(HWND /*parent*/, HWND listWind
 
 TINDRAL_LISTER_EXPORT int __stdcall ListLoadNext(HWND parent, HWND listWindow, char* fileToLoad, int showFlags) {
     try {
-        std::wstring path = fromAnsi(fileToLoad);
+        std::wstring path = wideFromAnsi(fileToLoad);
         return ListLoadNextW(parent, listWindow, path.data(), showFlags);
     } catch (...) {
         return LISTPLUGIN_ERROR;
@@ -107,7 +99,7 @@ TINDRAL_LISTER_EXPORT int __stdcall ListSearchTextW(HWND listWindow, WCHAR* sear
 
 TINDRAL_LISTER_EXPORT int __stdcall ListSearchText(HWND listWindow, char* searchString, int flags) {
     try {
-        std::wstring text = fromAnsi(searchString);
+        std::wstring text = wideFromAnsi(searchString);
         return ListSearchTextW(listWindow, text.data(), flags);
     } catch (...) {
         return LISTPLUGIN_ERROR;

@@ -1,5 +1,7 @@
 #include "wlx/lister_state.h"
 
+#include "shared/plugin_paths.h"
+
 namespace {
 HMODULE module = nullptr;
 bool modulePinned = false;
@@ -39,20 +41,15 @@ void pinModule() {
     }
 }
 
-std::wstring folderOfModuleFile(const std::wstring& name) {
-    const size_t cut = name.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring() : name.substr(0, cut + 1);
-}
-
 std::wstring listerDataFolder() {
     static std::wstring pluginFolder;  // kept once the file-system plug-in was found
     static std::wstring ownFolder;
     if (!pluginFolder.empty()) return pluginFolder;
     if (HMODULE fileSystemPlugin = GetModuleHandleW(fileSystemPluginName)) {
-        pluginFolder = folderOfModuleFile(moduleFileName(fileSystemPlugin));
+        pluginFolder = folderOfModulePath(moduleFileName(fileSystemPlugin));
         if (!pluginFolder.empty()) return pluginFolder;
     }
-    if (ownFolder.empty()) ownFolder = folderOfModuleFile(moduleFileName(listerModule()));
+    if (ownFolder.empty()) ownFolder = folderOfModulePath(moduleFileName(listerModule()));
     return ownFolder;
 }
 

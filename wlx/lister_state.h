@@ -15,9 +15,6 @@ void setListerModule(HMODULE module);
 // never outlive their code.
 void pinModule();
 
-// The folder of a module path, with its trailing separator ("C:\a\b.dll" -> "C:\a\").
-std::wstring folderOfModuleFile(const std::wstring& moduleFileName);
-
 // The folder with the settings, language and font files, with a trailing
 // separator: the folder of the file-system plug-in of the same architecture
 // when it is loaded in the process (kept once found), else the folder of the

@@ -3,17 +3,9 @@
 #include <richedit.h>
 
 #include "shared/file_name_id.h"
+#include "shared/plugin_paths.h"
 #include "shared/win_handles.h"
 #include "wlx/edit_distance.h"
-
-std::wstring rangeFilePathFor(uint32_t id) {
-    wchar_t folder[260] = {};
-    const DWORD length = GetTempPathW(260, folder);
-    if (length == 0 || length >= 260) return std::wstring();
-    wchar_t name[64] = {};
-    swprintf(name, 64, L"Tindral_range_%u.txt", static_cast<unsigned>(id));
-    return std::wstring(folder, length) + name;
-}
 
 namespace {
 // At most 63 bytes of the file, which is deleted afterwards; nullopt when it
@@ -40,7 +32,7 @@ void caretAtStart(HWND editor) {
 void applyRangeHighlight(ListerWindow& record) {
     if (!record.editor) return;
     const uint32_t id = idFromFileName(record.filePath);
-    const std::wstring path = id == 0 ? std::wstring() : rangeFilePathFor(id);
+    const std::wstring path = id == 0 ? std::wstring() : rangeFilePath(id);
     const std::optional<std::string> bytes = path.empty() ? std::nullopt : takeRangeFile(path);
     const auto range = bytes ? parseRangeText(*bytes) : std::nullopt;
     if (!range) {

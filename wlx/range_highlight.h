@@ -6,9 +6,6 @@
 
 #include "wlx/lister_window.h"
 
-// "<temporary folder>Tindral_range_<id>.txt"; empty when the folder is unknown.
-std::wstring rangeFilePathFor(uint32_t id);
-
 // Selects the range of the record's entry, or puts the caret at the start.
 // The range file is read once and deleted, whatever it holds.
 void applyRangeHighlight(ListerWindow& record);

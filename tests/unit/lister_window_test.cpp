@@ -13,6 +13,7 @@
 #include "support/temp_folder.h"
 #include "support/window_helpers.h"
 #include "shared/file_name_id.h"
+#include "shared/plugin_paths.h"
 #include "shared/theme.h"
 #include "wlx/clipboard_handover.h"
 #include "wlx/lister_state.h"
@@ -85,7 +86,7 @@ protected:
     // Opens a new file; a range file some other program left for the same
     // identifier in the shared temporary folder is removed first.
     ListerWindow& open(const std::wstring& name, const std::string& bytes, bool keepRangeFile = false) {
-        if (!keepRangeFile) DeleteFileW(rangeFilePathFor(idFromFileName(name)).c_str());
+        if (!keepRangeFile) DeleteFileW(rangeFilePath(idFromFileName(name)).c_str());
         EXPECT_TRUE(dir.writeBytes(name, bytes));
         container = createListerWindow(parent, dir.file(name));
         EXPECT_NE(container, nullptr);
@@ -153,7 +154,7 @@ TEST_F(ListerWindowTest, EscapeInEditModeRestoresTheText) {
 }
 
 TEST_F(ListerWindowTest, RangeFileSelectsTheLastFragmentOnce) {
-    const std::wstring rangeFile = rangeFilePathFor(4242);
+    const std::wstring rangeFile = rangeFilePath(4242);
     ASSERT_TRUE(writeFileBytes(rangeFile, "10,25"));
     // Two CR LF pairs in the first 10 units, three in the first 25.
     ListerWindow& w = open(L"Block_4242.scrap", "ab\r\ncd\r\nef\r\n0123456789abc", true);

@@ -1,6 +1,7 @@
 // The exports of the file-system plug-in. Each one translates the host's call
 // into a call of the plug-in's code, catches everything, and returns the
 // interface's failure result if anything escapes.
+#include "shared/ansi_text.h"
 #include "wfx/frame/export_guard.h"
 #include "wfx/frame/listing.h"
 #include "wfx/frame/startup.h"
@@ -14,15 +15,6 @@ using RequestProc = BOOL(__stdcall*)(int, int, char*, char*, char*, int);
 using ProgressProcW = int(__stdcall*)(int, WCHAR*, WCHAR*, int);
 using LogProcW = void(__stdcall*)(int, int, WCHAR*);
 
-std::wstring wideFromAnsi(const char* text) {
-    if (!text) return L"";
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 0) return L"";
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
 
 }  // namespace
 

@@ -90,19 +90,6 @@ bool writeUtf8(HANDLE file, const std::wstring& text, const FileWriteCalls& call
     return true;
 }
 
-std::wstring temporaryFolder() {
-    wchar_t buffer[MAX_PATH + 1] = {};
-    const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-    if (n == 0 || n > MAX_PATH) return L"";
-    return std::wstring(buffer, n);
-}
-
-std::wstring rangeFilePath(uint32_t id) {
-    const std::wstring temp = temporaryFolder();
-    if (temp.empty()) return L"";
-    return temp + L"Tindral_range_" + std::to_wstring(id) + L".txt";
-}
-
 std::string rangeFileText(uint32_t appendStart, uint32_t appendEnd) {
     return std::to_string(appendStart) + "," + std::to_string(appendEnd);
 }

@@ -4,6 +4,7 @@
 // for the viewer, and a screenshot handed out is announced to the image
 // capture.
 #pragma once
+#include "shared/plugin_paths.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/storage.h"
 
@@ -28,12 +29,6 @@ int getFile(EntryStore& s, const std::wstring& remoteName, const std::wstring& l
 // less than asked.
 bool writeUtf8(HANDLE file, const std::wstring& text, const FileWriteCalls& calls = realFileWriteCalls());
 
-// The user's temporary folder with its trailing separator (GetTempPathW);
-// empty when Windows cannot tell.
-std::wstring temporaryFolder();
-// The temporary folder followed by "Tindral_range_<id>.txt"; empty when the
-// temporary folder is unknown.
-std::wstring rangeFilePath(uint32_t id);
 // "<appendStart>,<appendEnd>": no signature, no line end.
 std::string rangeFileText(uint32_t appendStart, uint32_t appendEnd);
 // Whether a range file is due for the block: highlighting is on and the block

@@ -9,11 +9,6 @@ HMODULE moduleHandle() {
     return cached;
 }
 
-std::wstring folderOfModulePath(const std::wstring& moduleFileName) {
-    size_t cut = moduleFileName.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? moduleFileName : moduleFileName.substr(0, cut + 1);
-}
-
 namespace {
 std::wstring& cachedFolder() {
     static std::wstring cached;
