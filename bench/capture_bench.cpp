@@ -84,7 +84,7 @@ void fillHistory() {
     GetSystemTimeAsFileTime(&now);
     for (int i = 0; i < fullHistory; ++i) {
         HistoryEntry e = makeHistoryEntry(copiedText(-1 - i), L"notepad.exe", L"C:\\Windows\\System32\\notepad.exe",
-                                          false, 0, allocateId(s), now);
+                                          false, 0, *allocateId(s), now);
         writeTextFile(historyTextPath(e.id), e.text);
         s.history.insert(s.history.begin(), std::move(e));
     }

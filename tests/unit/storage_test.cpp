@@ -156,7 +156,9 @@ struct Script {
     int moveFailures = 0;    // the first n renames fail
     bool writeFails = false;
     bool shortWrite = false;  // WriteFile succeeds but writes one byte less
-    int creates = 0, writes = 0, moves = 0;
+    bool flushFails = false;
+    int creates = 0, writes = 0, flushes = 0, moves = 0;
+    DWORD moveFlags = 0;
     std::vector<DWORD> sleeps;
     std::wstring createdPath;
     DWORD createdShare = 0xFFFFFFFF;
@@ -185,7 +187,17 @@ BOOL WINAPI scriptedWrite(HANDLE file, LPCVOID data, DWORD count, LPDWORD done, 
     return WriteFile(file, data, script.shortWrite ? count - 1 : count, done, overlapped);
 }
 
+BOOL WINAPI scriptedFlush(HANDLE file) {
+    ++script.flushes;
+    if (script.flushFails) {
+        SetLastError(ERROR_IO_DEVICE);
+        return FALSE;
+    }
+    return FlushFileBuffers(file);
+}
+
 BOOL WINAPI scriptedMove(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    script.moveFlags = flags;
     if (++script.moves <= script.moveFailures) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -201,6 +213,7 @@ FileWriteCalls scriptedCalls() {
     FileWriteCalls calls;
     calls.createFile = scriptedCreate;
     calls.writeFile = scriptedWrite;
+    calls.flushFile = scriptedFlush;
     calls.moveFile = scriptedMove;
     calls.sleep = scriptedSleep;
     return calls;
@@ -233,7 +246,7 @@ TEST_F(StorageTest, AtomicWriteRetriesAndNeverLeavesAPartialFile) {
     for (const Case& c : cases) {
         ASSERT_TRUE(dir.writeBytes(L"Tindral_history.json", "old"));
         script = c.setup;
-        EXPECT_EQ(writeFileAtomic(target, fresh.data(), fresh.size(), scriptedCalls()), c.succeeds) << c.name;
+        EXPECT_EQ(writeFileAtomic(target, fresh.data(), fresh.size(), Durability::Durable, scriptedCalls()), c.succeeds) << c.name;
         EXPECT_EQ(bytesOf(L"Tindral_history.json"), c.succeeds ? fresh : "old") << c.name;
         EXPECT_FALSE(dir.exists(L"Tindral_history.json.tmp")) << c.name;
         EXPECT_EQ(script.creates, c.creates) << c.name;
@@ -248,10 +261,44 @@ TEST_F(StorageTest, AtomicWriteRetriesAndNeverLeavesAPartialFile) {
     }
 }
 
+// A durable replace reaches the disk before the rename, so a power cut leaves
+// the old or the new file; a fast one skips both the flush and write-through.
+TEST_F(StorageTest, DurableWriteFlushesBeforeTheRenameAndAFailedFlushKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        Durability durability;
+        bool flushFails;
+        bool succeeds;
+        int flushes, moves;
+        DWORD moveFlags;
+    };
+    const Case cases[] = {
+        {"durable", Durability::Durable, false, true, 1, 1, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH},
+        {"durable, flush fails", Durability::Durable, true, false, 1, 0, 0},
+        {"fast", Durability::Fast, false, true, 0, 1, MOVEFILE_REPLACE_EXISTING},
+    };
+    const std::wstring target = dir.file(L"Tindral_sticky.json");
+    const std::string fresh = "new content";
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dir.writeBytes(L"Tindral_sticky.json", "old"));
+        script = Script{};
+        script.flushFails = c.flushFails;
+        EXPECT_EQ(writeFileAtomic(target, fresh.data(), fresh.size(), c.durability, scriptedCalls()), c.succeeds)
+            << c.name;
+        EXPECT_EQ(bytesOf(L"Tindral_sticky.json"), c.succeeds ? fresh : "old") << c.name;
+        EXPECT_FALSE(dir.exists(L"Tindral_sticky.json.tmp")) << c.name;
+        EXPECT_EQ(script.flushes, c.flushes) << c.name;
+        EXPECT_EQ(script.moves, c.moves) << c.name;
+        if (c.moves > 0) {
+            EXPECT_EQ(script.moveFlags, c.moveFlags) << c.name;
+        }
+    }
+}
+
 TEST_F(StorageTest, AtomicWriteOfNoBytesMakesAnEmptyFileWithoutWriting) {
     ASSERT_TRUE(dir.writeBytes(L"x.json", "old"));
     script = Script{};
-    EXPECT_TRUE(writeFileAtomic(dir.file(L"x.json"), "", 0, scriptedCalls()));
+    EXPECT_TRUE(writeFileAtomic(dir.file(L"x.json"), "", 0, Durability::Durable, scriptedCalls()));
     EXPECT_EQ(script.writes, 0);
     EXPECT_EQ(bytesOf(L"x.json"), "");
 }

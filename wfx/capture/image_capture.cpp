@@ -195,7 +195,9 @@ ImageCaptureResult takeClipboardImage(const std::vector<uint8_t>& image) {
     }
 
     ScreenshotEntry shot;  // its contentHash is computed when a later picture needs it
-    shot.id = allocateId(s);
+    const std::optional<uint32_t> id = allocateId(s);
+    if (!id) return ImageCaptureResult::Declined;
+    shot.id = *id;
     shot.source = source;
     shot.sourcePath = calls.ownerPath();
     shot.size = static_cast<uint32_t>(image.size());

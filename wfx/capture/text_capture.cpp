@@ -90,7 +90,9 @@ void addHistoryEntry(std::wstring text, const std::wstring& source, const std::w
     const HistoryLimits limits = historyLimits();
     if (judgeCapture(s.history, text, limits) != CaptureVerdict::Capture) return;
 
-    const uint32_t id = allocateId(s);
+    const std::optional<uint32_t> allocated = allocateId(s);
+    if (!allocated) return;
+    const uint32_t id = *allocated;
     HistoryEntry entry =
         makeHistoryEntry(std::move(text), source, sourcePath, pathResolved, resolvedFormat, id, currentTime());
     ++captureCounter();

@@ -18,7 +18,9 @@ bool nameTakenByOtherBlock(const EntryStore& s, const TextBlock& self, const std
 // `original` lies in the pinned collection: it is copied before the collection grows.
 int copyPinnedEntry(EntryStore& s, const StickyEntry& original, const std::wstring& category, FILETIME now) {
     StickyEntry copy = original;
-    copy.id = allocateId(s);
+    const std::optional<uint32_t> id = allocateId(s);
+    if (!id) return FS_FILE_WRITEERROR;
+    copy.id = *id;
     copy.category = category;
     copy.time = now;
     writeTextFile(stickyTextPath(copy.id), copy.text);
@@ -35,7 +37,9 @@ int pinHistoryEntry(EntryStore& s, const HistoryEntry& entry, const std::wstring
     pinned.source = entry.source;
     pinned.sourcePath = entry.sourcePath;
     pinned.category = category;
-    pinned.id = allocateId(s);
+    const std::optional<uint32_t> id = allocateId(s);
+    if (!id) return FS_FILE_WRITEERROR;
+    pinned.id = *id;
     pinned.time = now;
     writeTextFile(stickyTextPath(pinned.id), pinned.text);
     s.sticky.push_back(std::move(pinned));

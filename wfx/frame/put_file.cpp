@@ -30,7 +30,9 @@ int putScreenshot(EntryStore& s, const std::wstring& localName, const std::wstri
     FileBytes image;
     if (!readWholeImageFile(localName, image)) return FS_FILE_READERROR;
     ScreenshotEntry shot;
-    shot.id = allocateId(s);
+    const std::optional<uint32_t> id = allocateId(s);
+    if (!id) return FS_FILE_WRITEERROR;
+    shot.id = *id;
     shot.category = category;
     shot.size = image.size;
     shot.time = currentTime();
@@ -48,7 +50,9 @@ int putPinnedText(EntryStore& s, const std::wstring& localName, const std::wstri
     StickyEntry entry;
     entry.text = std::move(file.text);
     entry.category = category;
-    entry.id = allocateId(s);
+    const std::optional<uint32_t> id = allocateId(s);
+    if (!id) return FS_FILE_WRITEERROR;
+    entry.id = *id;
     entry.time = currentTime();
     writeTextFile(stickyTextPath(entry.id), entry.text);
     s.sticky.push_back(std::move(entry));
@@ -138,7 +142,9 @@ void appendFragment(EntryStore& s, const std::wstring& blockName, const std::wst
         TextBlock block;
         block.name = blockName;
         block.text = text;
-        block.id = allocateId(s);
+        const std::optional<uint32_t> id = allocateId(s);
+        if (!id) return;
+        block.id = *id;
         block.time = currentTime();
         block.fragments = 1;
         block.entwurf = true;

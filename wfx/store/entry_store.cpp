@@ -7,12 +7,21 @@
 
 #include <algorithm>
 
+namespace {
+EntryStore unloadedStore() {
+    EntryStore s;
+    s.access.loaded = false;
+    return s;
+}
+}  // namespace
+
 EntryStore& store() {
-    static EntryStore instance;
+    static EntryStore instance = unloadedStore();
     return instance;
 }
 
-uint32_t allocateId(EntryStore& s) {
+std::optional<uint32_t> allocateId(EntryStore& s) {
+    if (s.nextId == 0) return std::nullopt;  // the counter ran past the largest identifier
     return s.nextId++;
 }
 

@@ -2,7 +2,9 @@
 // identifier counter. Used on the host's main thread only.
 #pragma once
 #include "wfx/store/records.h"
+#include "wfx/store/store_access.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,16 @@ struct EntryStore {
     std::vector<ScreenshotEntry> screenshots; // newest first
     std::vector<std::wstring> categories;     // categories-file order
     uint32_t nextId = 1;
+    StoreAccess access;
 };
 
+// The process-wide store. It refuses every change until the start-up load
+// has run to its end (access.loaded).
 EntryStore& store();
 
-// Hands out nextId and advances it.
-uint32_t allocateId(EntryStore& s);
+// A new identifier for a record of any kind: never 0, never one a record
+// holds. Nothing when none is left; the caller then creates no record.
+std::optional<uint32_t> allocateId(EntryStore& s);
 // Raises nextId past a loaded identifier.
 void noteLoadedId(EntryStore& s, uint32_t id);
 // Appends the name when no element equals it exactly, and saves the categories file.

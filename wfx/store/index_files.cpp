@@ -180,19 +180,21 @@ IndexBuffers& indexBuffers() {
 }
 
 // What writeUtf8File does, through the kept buffers: the index as UTF-8
-// without signature, written atomically; silent on failure.
+// without signature, written atomically. False when it was not written.
 template <typename Record, typename AppendObject>
-void saveIndex(const std::wstring& path, const std::vector<Record>& records, AppendObject appendObject) {
+bool saveIndex(const std::wstring& path, const std::vector<Record>& records, AppendObject appendObject) {
     IndexBuffers& buffers = indexBuffers();
     buildIndexText(buffers.text, records, appendObject);
     const std::wstring& text = buffers.text;
-    if (text.size() > static_cast<size_t>(INT_MAX)) return;
+    if (text.size() > static_cast<size_t>(INT_MAX)) return false;
     const int length = static_cast<int>(text.size());
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     buffers.bytes.resize(static_cast<size_t>(n));
-    if (WideCharToMultiByte(CP_UTF8, 0, text.data(), length, buffers.bytes.data(), n, nullptr, nullptr) != n) return;
-    writeFileAtomic(path, buffers.bytes.data(), buffers.bytes.size());
+    if (WideCharToMultiByte(CP_UTF8, 0, text.data(), length, buffers.bytes.data(), n, nullptr, nullptr) != n) {
+        return false;
+    }
+    return writeFileAtomic(path, buffers.bytes.data(), buffers.bytes.size());
 }
 
 // ---- scanner pieces ----
@@ -661,20 +663,20 @@ std::vector<std::wstring> parseCategories(std::wstring_view text) {
 
 // ---- Files ------------------------------------------------------------------
 
-void saveHistoryIndex(const EntryStore& s) {
-    if (!persistHistory()) return;
+bool saveHistoryIndex(const EntryStore& s) {
+    if (!persistHistory()) return true;
     std::string& bytes = indexBuffers().bytes;
-    if (!buildHistoryIndexBytes(s.history, bytes)) return;
-    writeFileAtomic(historyIndexPath(), bytes.data(), bytes.size());
+    if (!buildHistoryIndexBytes(s.history, bytes)) return false;
+    return writeFileAtomic(historyIndexPath(), bytes.data(), bytes.size());
 }
-void saveStickyIndex(const EntryStore& s) { saveIndex(stickyIndexPath(), s.sticky, appendStickyObject); }
-void saveTextBlockIndex(const EntryStore& s) {
-    saveIndex(textBlockIndexPath(), s.textbaustein, appendTextBlockObject);
+bool saveStickyIndex(const EntryStore& s) { return saveIndex(stickyIndexPath(), s.sticky, appendStickyObject); }
+bool saveTextBlockIndex(const EntryStore& s) {
+    return saveIndex(textBlockIndexPath(), s.textbaustein, appendTextBlockObject);
 }
-void saveScreenshotIndex(const EntryStore& s) {
-    saveIndex(screenshotIndexPath(), s.screenshots, appendScreenshotObject);
+bool saveScreenshotIndex(const EntryStore& s) {
+    return saveIndex(screenshotIndexPath(), s.screenshots, appendScreenshotObject);
 }
-void saveCategories(const EntryStore& s) { writeUtf8File(categoriesPath(), categoriesText(s.categories)); }
+bool saveCategories(const EntryStore& s) { return writeUtf8File(categoriesPath(), categoriesText(s.categories)); }
 
 std::vector<HistoryObject> loadHistoryIndex() { return parseHistoryIndex(readUtf8File(historyIndexPath())); }
 std::vector<StickyObject> loadStickyIndex() { return parseStickyIndex(readUtf8File(stickyIndexPath())); }

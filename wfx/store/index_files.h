@@ -113,14 +113,14 @@ std::vector<std::wstring> parseCategories(std::wstring_view text);
 
 // ---- Files ------------------------------------------------------------------
 
-// Rewrite the whole file from the store; a failed write keeps the old file
-// and is not reported. The history index is not written while the history
-// is not persisted.
-void saveHistoryIndex(const EntryStore& s);
-void saveStickyIndex(const EntryStore& s);
-void saveTextBlockIndex(const EntryStore& s);
-void saveScreenshotIndex(const EntryStore& s);
-void saveCategories(const EntryStore& s);
+// Rewrite the whole file from the store. Returns false when the file could
+// not be written; the old file then stays. The history index is not written
+// while the history is not persisted (which counts as success).
+bool saveHistoryIndex(const EntryStore& s);
+bool saveStickyIndex(const EntryStore& s);
+bool saveTextBlockIndex(const EntryStore& s);
+bool saveScreenshotIndex(const EntryStore& s);
+bool saveCategories(const EntryStore& s);
 
 // Read and parse the files; a missing or unreadable file gives an empty result.
 std::vector<HistoryObject> loadHistoryIndex();

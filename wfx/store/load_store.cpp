@@ -185,6 +185,7 @@ void loadStore(EntryStore& s) {
     loadTextBlocks(s);
     loadScreenshots(s);
     keepCounterFromWrapping(s);
+    s.access.loaded = true;
 }
 
 void loadStore() {

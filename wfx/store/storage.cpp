@@ -59,9 +59,11 @@ UniqueFile createWithRetries(const std::wstring& tempPath, const FileWriteCalls&
     return UniqueFile();
 }
 
-bool renameWithRetries(const std::wstring& tempPath, const std::wstring& path, const FileWriteCalls& calls) {
+bool renameWithRetries(const std::wstring& tempPath, const std::wstring& path, Durability durability,
+                       const FileWriteCalls& calls) {
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durability == Durability::Durable ? MOVEFILE_WRITE_THROUGH : 0);
     for (int attempt = 0; attempt < atomicWriteAttempts; ++attempt) {
-        if (calls.moveFile(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        if (calls.moveFile(tempPath.c_str(), path.c_str(), flags)) return true;
         calls.sleep(atomicWriteRetryDelayMs);
     }
     return false;
@@ -138,7 +140,8 @@ const FileWriteCalls& realFileWriteCalls() {
     return calls;
 }
 
-bool writeFileAtomic(const std::wstring& path, const void* bytes, size_t byteCount, const FileWriteCalls& calls) {
+bool writeFileAtomic(const std::wstring& path, const void* bytes, size_t byteCount, Durability durability,
+                     const FileWriteCalls& calls) {
     if (byteCount > MAXDWORD) return false;
     const std::wstring tempPath = path + L".tmp";
     bool written = false;
@@ -152,42 +155,44 @@ bool writeFileAtomic(const std::wstring& path, const void* bytes, size_t byteCou
             written = calls.writeFile(file.get(), bytes, static_cast<DWORD>(byteCount), &done, nullptr) &&
                       done == byteCount;
         }
+        if (written && durability == Durability::Durable) written = calls.flushFile(file.get()) != FALSE;
     }  // closed before the rename
-    if (written && renameWithRetries(tempPath, path, calls)) return true;
+    if (written && renameWithRetries(tempPath, path, durability, calls)) return true;
     DeleteFileW(tempPath.c_str());
     return false;
 }
 
-void writeTextFile(const std::wstring& path, const std::wstring& text) {
+bool writeTextFile(const std::wstring& path, const std::wstring& text, Durability durability) {
+    if (text.size() > maxEntryTextChars) return false;
     std::wstring withSignature;
     withSignature.reserve(text.size() + 1);
     withSignature += L'\xFEFF';
     withSignature += text;
-    writeFileAtomic(path, withSignature.data(), withSignature.size() * sizeof(wchar_t));
+    return writeFileAtomic(path, withSignature.data(), withSignature.size() * sizeof(wchar_t), durability);
 }
 
-void writeOrDeleteTextFile(const std::wstring& path, const std::wstring& text) {
+bool writeOrDeleteTextFile(const std::wstring& path, const std::wstring& text) {
     if (text.empty()) {
-        DeleteFileW(path.c_str());
-        return;
+        return DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
+               GetLastError() == ERROR_PATH_NOT_FOUND;
     }
-    writeTextFile(path, text);
+    return writeTextFile(path, text);
 }
 
-void writeUtf8File(const std::wstring& path, const std::wstring& text) {
+bool writeUtf8File(const std::wstring& path, const std::wstring& text, Durability durability) {
     std::string utf8;
     if (!text.empty()) {
-        if (text.size() > static_cast<size_t>(INT_MAX)) return;
+        if (text.size() > static_cast<size_t>(INT_MAX)) return false;
         int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
                                     nullptr);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         utf8.resize(static_cast<size_t>(n));
         if (WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr,
                                 nullptr) != n) {
-            return;
+            return false;
         }
     }
-    writeFileAtomic(path, utf8.data(), utf8.size());
+    return writeFileAtomic(path, utf8.data(), utf8.size(), durability);
 }
 
 std::wstring readTextFile(const std::wstring& path) {

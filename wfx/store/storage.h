@@ -45,6 +45,7 @@ std::wstring categoriesPath();
 struct FileWriteCalls {
     decltype(&::CreateFileW) createFile = &::CreateFileW;
     decltype(&::WriteFile) writeFile = &::WriteFile;
+    decltype(&::FlushFileBuffers) flushFile = &::FlushFileBuffers;
     decltype(&::MoveFileExW) moveFile = &::MoveFileExW;
     decltype(&::Sleep) sleep = &::Sleep;
 };
@@ -53,23 +54,38 @@ const FileWriteCalls& realFileWriteCalls();
 constexpr int atomicWriteAttempts = 5;
 constexpr DWORD atomicWriteRetryDelayMs = 50;
 
+// Whether a replace must survive a power cut: Durable flushes the temporary
+// file to the disk before the rename and renames with write-through, so the
+// target is its old or its new content after the machine stops, not a file
+// of zeros. Fast survives the death of the process only.
+enum class Durability { Durable, Fast };
+
 // Writes the bytes to path + ".tmp" and renames that onto the path, with up
 // to five attempts (50 ms apart) for the create and for the rename. Returns
-// false when the file could not be created, written completely or renamed;
-// the target then keeps its old content and no temporary file is left.
+// false when the file could not be created, written completely, flushed or
+// renamed; the target then keeps its old content and no temporary file is left.
 bool writeFileAtomic(const std::wstring& path, const void* bytes, size_t byteCount,
+                     Durability durability = Durability::Durable,
                      const FileWriteCalls& calls = realFileWriteCalls());
 
-// A text entry file: FF FE, then the UTF-16LE code units as held. A failed
-// write is silent and leaves the old file.
-void writeTextFile(const std::wstring& path, const std::wstring& text);
-// For comment files: an empty text deletes the file (a missing file is no
-// error), any other text is written with writeTextFile.
-void writeOrDeleteTextFile(const std::wstring& path, const std::wstring& text);
-// The text as UTF-8 without signature (index and categories files); silent on failure.
-void writeUtf8File(const std::wstring& path, const std::wstring& text);
-
 constexpr unsigned long long maxTextEntryFileBytes = 0x10000000;  // 256 MiB
+// The longest text an entry file can hold and be read back: the signature
+// and the text together stay within maxTextEntryFileBytes.
+constexpr size_t maxEntryTextChars = maxTextEntryFileBytes / sizeof(wchar_t) - 1;
+
+// A text entry file: FF FE, then the UTF-16LE code units as held. Returns
+// false when the write failed (the old file stays) or the text is longer
+// than maxEntryTextChars, which readTextFile could not read back.
+bool writeTextFile(const std::wstring& path, const std::wstring& text,
+                   Durability durability = Durability::Durable);
+// For comment files: an empty text deletes the file (a missing file is no
+// error), any other text is written with writeTextFile. Returns whether the
+// file now holds the text (or is gone).
+bool writeOrDeleteTextFile(const std::wstring& path, const std::wstring& text);
+// The text as UTF-8 without signature (index and categories files). Returns
+// false when it could not be converted or written; the old file then stays.
+bool writeUtf8File(const std::wstring& path, const std::wstring& text,
+                   Durability durability = Durability::Durable);
 
 // Reads a text entry file, dropping a leading U+FEFF. Returns the empty
 // string when the file cannot be opened or read, or is smaller than 2 or
