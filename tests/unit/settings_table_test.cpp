@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,13 +17,19 @@ TEST(SettingsTable, EveryKeyAndEveryMemberHasOneRow) {
     size_t count = 0;
     const SettingRow* rows = settingRows(count);
     std::set<std::wstring> keys;
-    std::set<int TindralSettings::*> ints;
-    std::set<std::wstring TindralSettings::*> texts;
+    // Member pointers have no order: the lists are searched.
+    std::vector<int TindralSettings::*> ints;
+    std::vector<std::wstring TindralSettings::*> texts;
     for (size_t i = 0; i < count; ++i) {
         EXPECT_TRUE(keys.insert(lower(rows[i].section) + L"/" + lower(rows[i].key)).second) << i;
         EXPECT_NE(rows[i].intMember == nullptr, rows[i].textMember == nullptr) << i;
-        if (rows[i].intMember) EXPECT_TRUE(ints.insert(rows[i].intMember).second) << i;
-        if (rows[i].textMember) EXPECT_TRUE(texts.insert(rows[i].textMember).second) << i;
+        if (rows[i].intMember) {
+            EXPECT_EQ(std::find(ints.begin(), ints.end(), rows[i].intMember), ints.end()) << i;
+            ints.push_back(rows[i].intMember);
+        } else {
+            EXPECT_EQ(std::find(texts.begin(), texts.end(), rows[i].textMember), texts.end()) << i;
+            texts.push_back(rows[i].textMember);
+        }
     }
 }
 
