@@ -13,9 +13,11 @@ class MoveRenameTest : public DriveStoreFixture {
 protected:
     static FILETIME moment() { return utcTime(2025, 1, 2, 8, 9, 10); }
     int ren(const std::wstring& from, const std::wstring& to, bool move = true) {
-        return renameOrMove(s, from, to, move, moment());
+        return renameOrMove(s, f, from, to, move, moment());
     }
     static bool sameTime(FILETIME a, FILETIME b) { return CompareFileTime(&a, &b) == 0; }
+
+    FrameState f;
 };
 
 TEST_F(MoveRenameTest, PinningAHistoryEntryMakesANewPinnedEntryByCopyAndByMove) {

@@ -100,11 +100,11 @@ TEST(InsertNewest, PutsFrontAndEvictsOldestInOrder) {
     EXPECT_TRUE(insertNewest(history, entryWith(4, L"d"), 4).empty());
     EXPECT_EQ(idsOf(history), (std::vector<uint32_t>{4, 3, 2, 1}));
 
-    EXPECT_EQ(insertNewest(history, entryWith(5, L"e"), 3), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(idsOf(insertNewest(history, entryWith(5, L"e"), 3)), (std::vector<uint32_t>{2, 1}));
     EXPECT_EQ(idsOf(history), (std::vector<uint32_t>{5, 4, 3}));
 
     // A cap below one still keeps the new entry.
-    EXPECT_EQ(insertNewest(history, entryWith(6, L"f"), 0), (std::vector<uint32_t>{5, 4, 3}));
+    EXPECT_EQ(idsOf(insertNewest(history, entryWith(6, L"f"), 0)), (std::vector<uint32_t>{5, 4, 3}));
     EXPECT_EQ(idsOf(history), (std::vector<uint32_t>{6}));
     EXPECT_EQ(history.front().text, L"f");
 }

@@ -1,0 +1,41 @@
+#include "wfx/store/store_change.h"
+
+#include "wfx/store/index_files.h"
+
+#include <algorithm>
+
+ReadOnlyReason readOnlyReason(const StoreAccess& access, std::initializer_list<Collection> collections) {
+    for (Collection c : collections) {
+        const ReadOnlyReason reason = access.reason(c);
+        if (reason != ReadOnlyReason::Allowed) return reason;
+    }
+    return ReadOnlyReason::Allowed;
+}
+
+StoreChange checkAccess(const EntryStore& s, std::initializer_list<Collection> collections) {
+    const ReadOnlyReason reason = readOnlyReason(s.access, collections);
+    if (reason == ReadOnlyReason::Allowed) return changeDone();
+    return {ChangeStatus::ReadOnly, reason, 0};
+}
+
+StoreChange checkFilingAccess(const EntryStore& s, Collection collection, bool addsCategory) {
+    if (!addsCategory) return checkAccess(s, {collection});
+    return checkAccess(s, {collection, Collection::Categories});
+}
+
+bool addCategory(EntryStore& s, const std::wstring& name, bool isNew) {
+    if (!isNew || !ensureCategory(s, name)) return true;
+    UndoUnlessKept removeName([&] { s.categories.pop_back(); });
+    if (!saveCategories(s)) return false;
+    removeName.keep();
+    return true;
+}
+
+void withdrawCategory(EntryStore& s, const std::wstring& name, bool wasAdded) {
+    if (!wasAdded) return;
+    // The name was appended last; later changes of the list are not undone here.
+    auto last = std::find(s.categories.rbegin(), s.categories.rend(), name);
+    if (last == s.categories.rend()) return;
+    s.categories.erase(std::next(last).base());
+    saveCategories(s);
+}
