@@ -519,4 +519,34 @@ TEST(DriveOps, APinnedEntryWithoutACategoryIsDeletedAndRefiledFromThePinnedRoot)
     EXPECT_EQ(fileText(folder, L"Tindral_sticky_categories.txt"), "Work\r\n");
 }
 
+// Pinning, copying and refiling rewrite the pinned index; when it cannot be
+// written the host hears of it and nothing of the change stays.
+TEST(DriveOps, APinThatCannotBeSavedIsAWriteErrorAndChangesNothing) {
+    PluginFolder folder(quietSettings);
+    PreparedStore prepared;
+    prepared.addHistory(folder, 12, L"Hello");
+    prepared.addPinned(folder, 30, L"Note", "Work");
+    prepared.write(folder);
+    // A folder where the replacement of the pinned index is made: it cannot be written.
+    ASSERT_TRUE(CreateDirectoryW(folder.file(L"Tindral_sticky.json.tmp").c_str(), nullptr));
+    const std::string indexBefore = fileText(folder, L"Tindral_sticky.json");
+
+    Script pin;
+    pin << "init";
+    const size_t results[] = {
+        pin << "renmov \\Hello_12.scrap \"\\! StickyScraps\\Home\\Hello_12.scrap\" copy",
+        pin << "renmov \"\\! StickyScraps\\Work\\Note_30.scrap\" \"\\! StickyScraps\\Home\\Note_30.scrap\" copy",
+        pin << "renmov \"\\! StickyScraps\\Work\\Note_30.scrap\" \"\\! StickyScraps\\Home\\Note_30.scrap\" move",
+    };
+    const size_t pinnedRoot = pin << "list \"\\! StickyScraps\"";
+    const size_t work = pin << "list \"\\! StickyScraps\\Work\"";
+    pin.run(folder);
+    for (size_t r : results) EXPECT_EQ(pin.first(r), "result 4") << pin.output();
+    EXPECT_EQ(pin.names(pinnedRoot), Lines{"Work"}) << "no category is left from a failed change";
+    EXPECT_EQ(pin.names(work), Lines{"Note_30.scrap"});
+    EXPECT_EQ(fileText(folder, L"Tindral_sticky.json"), indexBefore);
+    EXPECT_EQ(fileText(folder, L"Tindral_sticky_categories.txt"), "Work\r\n");
+    EXPECT_EQ(folder.list(L"sticky"), std::vector<std::wstring>{L"30.scrap"}) << "no entry file is left behind";
+}
+
 }  // namespace
