@@ -177,6 +177,15 @@ protected:
         collectFiles(place.path(), L"", result);
         return result;
     }
+    // Runs the change and expects memory and disk untouched by it.
+    StoreChange runChangingNothing(const TempFolder& place, StoreChange (*run)(EntryStore& s)) {
+        const std::wstring memory = describe(s);
+        const auto disk = files(place);
+        const StoreChange change = run(s);
+        EXPECT_EQ(describe(s), memory);
+        EXPECT_EQ(files(place), disk);
+        return change;
+    }
 
     EntryStore prepared;
 };
@@ -197,13 +206,9 @@ TEST_F(StoreOpsTest, AStoreThatMayNotChangeRefusesWithItsReasonAndKeepsEverythin
             TempFolder place;
             prepareIn(place);
             r.make(s.access);
-            const std::wstring memory = describe(s);
-            const auto disk = files(place);
-            const StoreChange change = c.run(s);
+            const StoreChange change = runChangingNothing(place, c.run);
             EXPECT_EQ(change.status, ChangeStatus::ReadOnly);
             EXPECT_EQ(change.readOnly, r.reason);
-            EXPECT_EQ(describe(s), memory);
-            EXPECT_EQ(files(place), disk);
         }
     }
 }
@@ -216,13 +221,9 @@ TEST_F(StoreOpsTest, AnUnreadableIndexBlocksExactlyTheChangesThatRewriteIt) {
             TempFolder place;
             prepareIn(place);
             s.access.markUnreadable(unreadable);
-            const std::wstring memory = describe(s);
-            const auto disk = files(place);
-            const StoreChange change = c.run(s);
+            const StoreChange change = runChangingNothing(place, c.run);
             EXPECT_EQ(change.status, ChangeStatus::ReadOnly);
             EXPECT_EQ(change.readOnly, ReadOnlyReason::UnreadableIndex);
-            EXPECT_EQ(describe(s), memory);
-            EXPECT_EQ(files(place), disk);
         }
         // Every other file unreadable does not stop it.
         SCOPED_TRACE(std::string(c.name) + ", every other collection unreadable");
@@ -245,13 +246,10 @@ TEST_F(StoreOpsTest, AFailedWriteLeavesMemoryAndDiskAsTheyWere) {
         prepareIn(place);
         // A folder where the replacement is made: the file cannot be written.
         ASSERT_TRUE(place.makeFolder(std::wstring(c.unwritable) + L".tmp"));
-        const std::wstring memory = describe(s);
-        const auto disk = files(place);
-        const StoreChange change = c.run(s);
+        // New files removed, removed ones still there.
+        const StoreChange change = runChangingNothing(place, c.run);
         EXPECT_EQ(change.status, ChangeStatus::WriteFailed);
         EXPECT_EQ(change.id, 0u);
-        EXPECT_EQ(describe(s), memory);
-        EXPECT_EQ(files(place), disk) << "new files removed, removed ones still there";
     }
 }
 
@@ -329,12 +327,7 @@ TEST_F(StoreOpsTest, RefusalsThatHaveNoMeaningChangeNothing) {
         SCOPED_TRACE(c.name);
         TempFolder place;
         prepareIn(place);
-        const std::wstring memory = describe(s);
-        const auto disk = files(place);
-        const StoreChange change = c.run(s);
-        EXPECT_EQ(change.status, c.status);
-        EXPECT_EQ(describe(s), memory);
-        EXPECT_EQ(files(place), disk);
+        EXPECT_EQ(runChangingNothing(place, c.run).status, c.status);
     }
 }
 
