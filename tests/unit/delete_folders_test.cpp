@@ -147,6 +147,21 @@ TEST_F(DeleteTest, NamesWithoutAnEntryFail) {
     EXPECT_EQ(s.screenshots.size(), 1u);
 }
 
+TEST_F(DeleteTest, APinnedEntryWithoutACategoryIsDeletedFromThePinnedRoot) {
+    writeSettings(L"[sticky]\r\ndefault_category=\r\n");
+    addPinned(30, L"Loose", L"", L"a comment");
+    addHistory(31, L"History");
+    EXPECT_TRUE(del(L"\\! StickyScraps\\Loose_30.scrap"));
+    EXPECT_TRUE(s.sticky.empty());
+    EXPECT_TRUE(requests().empty()) << "no history question for a pinned entry";
+    EXPECT_FALSE(onDisk(L"sticky\\30.scrap"));
+    EXPECT_FALSE(onDisk(L"sticky\\30.comment"));
+    EXPECT_TRUE(reloaded().sticky.empty());
+    answer(false);
+    EXPECT_FALSE(del(L"\\! StickyScraps\\History_31.scrap")) << "a history entry there is still asked about";
+    EXPECT_EQ(requests().size(), 1u);
+}
+
 TEST_F(DeleteTest, AScreenshotBesideAPinnedEntryReturnsToTheScreenshotsFolder) {
     addPinned(30, L"Note", L"Work");
     addScreenshot(7, L"Work");

@@ -211,6 +211,34 @@ TEST_F(PutFileTest, AnImageThatCannotBeStoredIsAWriteErrorAndUsesItsId) {
     EXPECT_FALSE(pathExists(screenshotPath(40) + L".tmp"));
 }
 
+TEST_F(PutFileTest, ATextThatCannotBeStoredIsAWriteErrorAndLeavesNothing) {
+    // Files where the entry folders should be: no entry file can be made.
+    ASSERT_TRUE(writeFileBytes(folder() + L"sticky", "in the way"));
+    ASSERT_TRUE(writeFileBytes(folder() + L"textbaustein", "in the way"));
+    const std::wstring notes = localFile(L"n.txt", "text");
+    EXPECT_EQ(putFile(s, f, notes, L"\\! StickyScraps\\Work\\n.txt"), FS_FILE_WRITEERROR);
+    EXPECT_EQ(putFile(s, f, notes, L"\\! Text blocks\\n.txt"), FS_FILE_WRITEERROR);
+    EXPECT_TRUE(s.sticky.empty() && s.textbaustein.empty());
+    EXPECT_TRUE(s.categories.empty()) << "no category for an entry that was not made";
+    for (const wchar_t* file : {L"Tindral_sticky.json", L"Tindral_textbaustein.json", L"Tindral_sticky_categories.txt"})
+        EXPECT_FALSE(pathExists(folder() + file)) << toUtf8(file);
+}
+
+TEST_F(PutFileTest, AnEmptyFileStartsNoEntryButMayFeedAnExistingDraft) {
+    const std::wstring empty = localFile(L"empty.txt", "");
+    EXPECT_EQ(putFile(s, f, empty, L"\\! StickyScraps\\Work\\empty.txt"), FS_FILE_NOTSUPPORTED);
+    EXPECT_EQ(putFile(s, f, empty, L"\\! Text blocks\\Draft\\part1.txt"), FS_FILE_NOTSUPPORTED);
+    EXPECT_TRUE(s.sticky.empty() && s.textbaustein.empty() && s.categories.empty());
+    EXPECT_EQ(s.nextId, 40u);
+
+    EXPECT_EQ(putFile(s, f, localFile(L"part1.txt", "first"), L"\\! Text blocks\\part1.txt"), FS_FILE_OK);
+    EXPECT_EQ(putFile(s, f, empty, L"\\! Text blocks\\part1.txt"), FS_FILE_OK);
+    ASSERT_EQ(s.textbaustein.size(), 1u);
+    EXPECT_EQ(s.textbaustein[0].text, L"first\r\n\r\n");
+    EXPECT_EQ(s.textbaustein[0].fragments, 2u);
+    EXPECT_EQ(s.textbaustein[0].appendStart, s.textbaustein[0].appendEnd) << "the last fragment is empty";
+}
+
 // ---- text blocks -------------------------------------------------------------------
 
 TEST_F(PutFileTest, TwoCopiesOfOneFileMakeOneDraftOfTwoFragments) {

@@ -341,6 +341,30 @@ TEST_F(AddHistoryEntryTest, NotPersistedWritesAndDeletesNothing) {
     EXPECT_FALSE(exists(L"Tindral_history.json"));
 }
 
+TEST_F(AddHistoryEntryTest, AStoreThatMayNotChangeTakesNothingAndCountsNothing) {
+    store().access.writer = false;
+    const uint32_t countBefore = lookoutCaptureCount();
+    add(L"not taken");
+    EXPECT_TRUE(store().history.empty());
+    EXPECT_EQ(lookoutCaptureCount(), countBefore);
+    EXPECT_FALSE(exists(L"history\\1.scrap"));
+    EXPECT_FALSE(exists(L"Tindral_history.json"));
+}
+
+TEST_F(AddHistoryEntryTest, AnEntryWhoseIndexCannotBeSavedIsNotKeptAndEvictsNothing) {
+    writeSettings(L"[history]\nmax_entries=1\n");
+    add(L"one");
+    // A folder where the index's replacement is made: the index cannot be written.
+    ASSERT_TRUE(CreateDirectoryW((historyIndexPath() + L".tmp").c_str(), nullptr));
+    const uint32_t countBefore = lookoutCaptureCount();
+    add(L"two");
+    EXPECT_EQ(historyIds(), std::vector<uint32_t>{1});
+    EXPECT_EQ(indexIds(), std::vector<uint32_t>{1});
+    EXPECT_TRUE(exists(L"history\\1.scrap")) << "the entry the index still lists keeps its file";
+    EXPECT_FALSE(exists(L"history\\2.scrap"));
+    EXPECT_EQ(lookoutCaptureCount(), countBefore);
+}
+
 // -------------------------------------------- reading the real clipboard
 
 // Puts raw blocks on the clipboard (format, bytes), owned by a window of
