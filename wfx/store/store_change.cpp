@@ -4,18 +4,12 @@
 
 #include <algorithm>
 
-ReadOnlyReason readOnlyReason(const StoreAccess& access, std::initializer_list<Collection> collections) {
-    for (Collection c : collections) {
-        const ReadOnlyReason reason = access.reason(c);
-        if (reason != ReadOnlyReason::Allowed) return reason;
-    }
-    return ReadOnlyReason::Allowed;
-}
-
 StoreChange checkAccess(const EntryStore& s, std::initializer_list<Collection> collections) {
-    const ReadOnlyReason reason = readOnlyReason(s.access, collections);
-    if (reason == ReadOnlyReason::Allowed) return changeDone();
-    return {ChangeStatus::ReadOnly, reason, 0};
+    for (Collection c : collections) {
+        const ReadOnlyReason reason = s.access.reason(c);
+        if (reason != ReadOnlyReason::Allowed) return {ChangeStatus::ReadOnly, reason, 0};
+    }
+    return changeDone();
 }
 
 StoreChange checkFilingAccess(const EntryStore& s, Collection collection, bool addsCategory) {

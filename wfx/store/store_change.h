@@ -37,10 +37,8 @@ struct StoreChange {
 inline StoreChange changeDone(uint32_t createdId = 0) { return {ChangeStatus::Done, ReadOnlyReason::Allowed, createdId}; }
 inline StoreChange changeFailed(ChangeStatus status) { return {status, ReadOnlyReason::Allowed, 0}; }
 
-// The reason the first of the collections that may not be changed gives;
-// Allowed when every one may.
-ReadOnlyReason readOnlyReason(const StoreAccess& access, std::initializer_list<Collection> collections);
-// ReadOnly with that reason, or nothing (status Done) when every one may change.
+// ReadOnly with the reason of the first collection that may not be changed,
+// or status Done when every one may.
 StoreChange checkAccess(const EntryStore& s, std::initializer_list<Collection> collections);
 
 // The same for a change of one collection that files a record under a
