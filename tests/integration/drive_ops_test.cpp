@@ -443,4 +443,110 @@ TEST(DriveOps, ActionRowsPauseLookoutAndOpeningPutsTheTextBackUncaptured) {
     EXPECT_FALSE(folder.exists(L"Tindral.ini")) << "nothing is written to the settings";
 }
 
+// A host that calls the file operations before FsInitW (or only FsInit)
+// meets a store that has not been loaded: nothing may be written from it,
+// or the user's categories and indexes are replaced by an empty store's.
+TEST(DriveOps, BeforeTheStartUpNoOperationWritesTheStore) {
+    PluginFolder folder(quietSettings);
+    PreparedStore prepared;
+    prepared.addHistory(folder, 12, L"Hello");
+    prepared.addPinned(folder, 30, L"Note", "Work");
+    prepared.categories += "Empty\r\n";
+    prepared.write(folder);
+    folder.writeBytes(L"local\\notes.txt", "notes");
+    const std::vector<std::wstring> files = {L"Tindral_history.json", L"Tindral_sticky.json",
+                                             L"Tindral_textbaustein.json", L"Tindral_screenshots.json",
+                                             L"Tindral_sticky_categories.txt"};
+    std::vector<std::string> before;
+    for (const std::wstring& file : files) before.push_back(fileText(folder, file));
+
+    Script early;
+    const size_t results[] = {
+        early << "renmov \\Hello_12.scrap \"\\! StickyScraps\\Hello_12.scrap\" copy",
+        early << "renmov \\Hello_12.scrap \"\\! StickyScraps\\Home\\Hello_12.scrap\" move",
+        early << "renmov \\Hello_12.scrap \"\\! Text blocks\\Notes.scrap\" copy",
+        early << "put \"" + toUtf8(folder.file(L"local\\notes.txt")) + "\" \"\\! StickyScraps\\Work\\notes.txt\"",
+    };
+    const size_t made = early << "mkdir \"\\! StickyScraps\\New\"";
+    const size_t removed = early << "rmdir \"\\! StickyScraps\\Empty\"";
+    const size_t deleted = early << "delete \\Hello_12.scrap";
+    early.run(folder);
+    EXPECT_EQ(early.first(results[0]), "result 6") << early.output();
+    EXPECT_EQ(early.first(results[1]), "result 6");
+    EXPECT_EQ(early.first(results[2]), "result 6");
+    EXPECT_EQ(early.first(results[3]), "result 4");
+    EXPECT_EQ(early.first(made), "result false");
+    EXPECT_EQ(early.first(removed), "result false");
+    EXPECT_EQ(early.first(deleted), "result false");
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(fileText(folder, files[i]), before[i]) << toUtf8(files[i]);
+    EXPECT_FALSE(folder.exists(L"sticky\\31.scrap"));
+
+    Script started;
+    started << "init";
+    const size_t pinnedRoot = started << "list \"\\! StickyScraps\"";
+    started.run(folder);
+    EXPECT_EQ(started.names(pinnedRoot), (Lines{"Work", "Empty"})) << started.output();
+}
+
+// With a blank default category a pinned entry may have none; it is listed
+// in the pinned root, and every operation there must find it.
+TEST(DriveOps, APinnedEntryWithoutACategoryIsDeletedAndRefiledFromThePinnedRoot) {
+    PluginFolder folder("[Settings]\r\nStartPaused=1\r\n[sticky]\r\ndefault_category=\r\n");
+    PreparedStore prepared;
+    prepared.addPinned(folder, 30, L"Loose", "");
+    prepared.addPinned(folder, 31, L"Other", "");
+    prepared.addHistory(folder, 12, L"Hello");
+    prepared.categories = "";
+    prepared.write(folder);
+
+    Script pinnedRoot;
+    pinnedRoot << "init";
+    const size_t listed = pinnedRoot << "list \"\\! StickyScraps\"";
+    const size_t deleted = pinnedRoot << "delete \"\\! StickyScraps\\Loose_30.scrap\"";
+    const size_t refiled = pinnedRoot << "renmov \"\\! StickyScraps\\Other_31.scrap\" \"\\! StickyScraps\\Work\\Other_31.scrap\" move";
+    const size_t asked = pinnedRoot << "questions";
+    const size_t after = pinnedRoot << "list \"\\! StickyScraps\"";
+    const size_t work = pinnedRoot << "list \"\\! StickyScraps\\Work\"";
+    pinnedRoot.run(folder);
+    EXPECT_EQ(pinnedRoot.names(listed), (Lines{"Loose_30.scrap", "Other_31.scrap"})) << pinnedRoot.output();
+    EXPECT_EQ(pinnedRoot.first(deleted), "result true");
+    EXPECT_EQ(pinnedRoot.first(refiled), "result 0");
+    EXPECT_EQ(pinnedRoot.out(asked), Lines{"count 0"}) << "a pinned entry is deleted without the history question";
+    EXPECT_EQ(pinnedRoot.names(after), Lines{"Work"});
+    EXPECT_EQ(pinnedRoot.names(work), Lines{"Other_31.scrap"});
+    EXPECT_FALSE(folder.exists(L"sticky\\30.scrap"));
+    EXPECT_TRUE(folder.exists(L"history\\12.scrap")) << "the history entry is not what was deleted";
+    EXPECT_EQ(fileText(folder, L"Tindral_sticky_categories.txt"), "Work\r\n");
+}
+
+// Pinning, copying and refiling rewrite the pinned index; when it cannot be
+// written the host hears of it and nothing of the change stays.
+TEST(DriveOps, APinThatCannotBeSavedIsAWriteErrorAndChangesNothing) {
+    PluginFolder folder(quietSettings);
+    PreparedStore prepared;
+    prepared.addHistory(folder, 12, L"Hello");
+    prepared.addPinned(folder, 30, L"Note", "Work");
+    prepared.write(folder);
+    // A folder where the replacement of the pinned index is made: it cannot be written.
+    ASSERT_TRUE(CreateDirectoryW(folder.file(L"Tindral_sticky.json.tmp").c_str(), nullptr));
+    const std::string indexBefore = fileText(folder, L"Tindral_sticky.json");
+
+    Script pin;
+    pin << "init";
+    const size_t results[] = {
+        pin << "renmov \\Hello_12.scrap \"\\! StickyScraps\\Home\\Hello_12.scrap\" copy",
+        pin << "renmov \"\\! StickyScraps\\Work\\Note_30.scrap\" \"\\! StickyScraps\\Home\\Note_30.scrap\" copy",
+        pin << "renmov \"\\! StickyScraps\\Work\\Note_30.scrap\" \"\\! StickyScraps\\Home\\Note_30.scrap\" move",
+    };
+    const size_t pinnedRoot = pin << "list \"\\! StickyScraps\"";
+    const size_t work = pin << "list \"\\! StickyScraps\\Work\"";
+    pin.run(folder);
+    for (size_t r : results) EXPECT_EQ(pin.first(r), "result 4") << pin.output();
+    EXPECT_EQ(pin.names(pinnedRoot), Lines{"Work"}) << "no category is left from a failed change";
+    EXPECT_EQ(pin.names(work), Lines{"Note_30.scrap"});
+    EXPECT_EQ(fileText(folder, L"Tindral_sticky.json"), indexBefore);
+    EXPECT_EQ(fileText(folder, L"Tindral_sticky_categories.txt"), "Work\r\n");
+    EXPECT_EQ(folder.list(L"sticky"), std::vector<std::wstring>{L"30.scrap"}) << "no entry file is left behind";
+}
+
 }  // namespace

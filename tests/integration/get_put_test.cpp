@@ -259,9 +259,10 @@ TEST_F(WriteInTest, FilesBecomePinnedEntriesScreenshotsAndDraftFragmentsThatSurv
                                             "\n" + putUnknown + "\n" + putHuge + "\n" + putBig + "\n" + getDraft +
                                             "\n" + listWork + "\n" + listDrafts + "\n" + listPinned + "\n");
     expectCleanRun(run);
-    for (const std::string& ok : {putNotes, putNotesRoot, putShot, putFirst, putSecond, putUtf16, putAnsi, putRoot}) {
+    for (const std::string& ok : {putNotes, putNotesRoot, putShot, putFirst, putSecond, putUtf16, putAnsi}) {
         EXPECT_EQ(run.outputOf(ok), result(0)) << ok;
     }
+    EXPECT_EQ(run.outputOf(putRoot), result(6)) << "the root stores nothing";
     EXPECT_EQ(run.outputOf(putUnknown), result(6));
     EXPECT_EQ(run.outputOf(putHuge), result(3)) << "an image whose size does not fit 32 bits";
     EXPECT_EQ(run.outputOf(putBig), result(3)) << "a text file above 64 MiB";
@@ -336,6 +337,73 @@ TEST_F(WriteInTest, FilesBecomePinnedEntriesScreenshotsAndDraftFragmentsThatSurv
     EXPECT_EQ(grown[0].fragments, 3u);
     EXPECT_EQ(grown[0].appendStart, 19u);
     EXPECT_EQ(grown[0].appendEnd, 24u);
+}
+
+// A move asks the host to delete the local file once the put succeeded: a
+// folder that keeps nothing must refuse, or the user's file is lost.
+TEST_F(WriteInTest, AMoveIntoAFolderThatStoresNothingIsRefusedAndKeepsTheFile) {
+    const std::vector<std::wstring> targets = {L"\\notes.txt", L"\\! menu\\! Paths\\notes.txt",
+                                               L"\\! menu\\notes.txt", L"\\! menu\\! Screenshots\\shot.bmp"};
+    std::string script = "init\n";
+    for (const std::wstring& target : targets) {
+        script += put(L"notes.txt", target, " move") + "\n" + put(L"shot.bmp", target, " move") + "\n";
+    }
+    const HostRun run = runHost(plugin, script);
+    expectCleanRun(run);
+    for (const std::wstring& target : targets) {
+        EXPECT_EQ(run.outputOf(put(L"notes.txt", target, " move")), result(6)) << toUtf8(target);
+        EXPECT_EQ(run.outputOf(put(L"shot.bmp", target, " move")), result(6)) << toUtf8(target);
+    }
+    EXPECT_TRUE(local.exists(L"notes.txt"));
+    EXPECT_TRUE(local.exists(L"shot.bmp"));
+}
+
+// An entry whose file cannot be written is no entry: the host hears of the
+// failure, and nothing of it is listed, indexed or found after a restart.
+TEST_F(WriteInTest, AFileThatCannotBeStoredIsAWriteErrorAndLeavesNothing) {
+    // Files where the entry folders should be: no entry file can be made there.
+    ASSERT_TRUE(plugin.writeBytes(L"sticky", "in the way"));
+    ASSERT_TRUE(plugin.writeBytes(L"textbaustein", "in the way"));
+    const std::string putNotes = put(L"notes.txt", L"\\! menu\\! StickyScraps\\Work\\notes.txt", " move");
+    const std::string putDraft = put(L"a\\part1.txt", L"\\! menu\\! Text blocks\\part1.txt", " move");
+    const std::string listPinned = "list " + quoted(L"\\! menu\\! StickyScraps");
+    const std::string listDrafts = "list " + quoted(L"\\! menu\\! Text blocks\\Draft");
+    const HostRun run = runHost(plugin, "init\n" + putNotes + "\n" + putDraft + "\n" + listPinned + "\n" + listDrafts + "\n");
+    expectCleanRun(run);
+    EXPECT_EQ(run.outputOf(putNotes), result(4)) << run.output;
+    EXPECT_EQ(run.outputOf(putDraft), result(4));
+    EXPECT_TRUE(listedNames(run.outputOf(listPinned)).empty()) << "no category was made for the failed entry";
+    EXPECT_TRUE(listedNames(run.outputOf(listDrafts)).empty());
+    EXPECT_FALSE(plugin.exists(L"Tindral_sticky_categories.txt"));
+    EXPECT_TRUE(loadStickyIndex().empty());
+    EXPECT_TRUE(loadTextBlockIndex().empty());
+    EXPECT_TRUE(local.exists(L"notes.txt")) << "the host keeps a file whose move failed";
+}
+
+// The start-up load drops entries with an empty text, so they are not made.
+TEST_F(WriteInTest, AnEmptyFileMakesNoNewEntryButMayFeedAnExistingDraft) {
+    ASSERT_TRUE(local.writeBytes(L"empty.txt", ""));
+    const std::string putPinned = put(L"empty.txt", L"\\! menu\\! StickyScraps\\Work\\empty.txt");
+    const std::string putNewDraft = put(L"empty.txt", L"\\! menu\\! Text blocks\\empty.txt");
+    const std::string putFirst = put(L"a\\part1.txt", L"\\! menu\\! Text blocks\\part1.txt");
+    const std::string putEmptyFragment = put(L"empty.txt", L"\\! menu\\! Text blocks\\Draft\\part1.txt");
+    const std::string listWork = "list " + quoted(L"\\! menu\\! StickyScraps\\Work");
+    const std::string listDrafts = "list " + quoted(L"\\! menu\\! Text blocks\\Draft");
+    const HostRun run = runHost(plugin, "init\n" + putPinned + "\n" + putNewDraft + "\n" + putFirst + "\n" +
+                                            putEmptyFragment + "\n" + listWork + "\n" + listDrafts + "\n");
+    expectCleanRun(run);
+    EXPECT_EQ(run.outputOf(putPinned), result(6)) << run.output;
+    EXPECT_EQ(run.outputOf(putNewDraft), result(6));
+    EXPECT_EQ(run.outputOf(putFirst), result(0));
+    EXPECT_EQ(run.outputOf(putEmptyFragment), result(0));
+    EXPECT_EQ(listedNames(run.outputOf(listDrafts)), std::vector<std::string>{"part1_1.scrap"});
+    EXPECT_FALSE(plugin.exists(L"sticky\\1.scrap"));
+    EXPECT_EQ(bytesAt(plugin.file(L"textbaustein\\1.scrap")), "\xFF\xFE" + le16(L"first\r\n\r\n"));
+
+    const HostRun restart = runHost(plugin, "init\n" + listWork + "\n" + listDrafts + "\n");
+    expectCleanRun(restart);
+    EXPECT_TRUE(listedNames(restart.outputOf(listWork)).empty()) << restart.output;
+    EXPECT_EQ(listedNames(restart.outputOf(listDrafts)), std::vector<std::string>{"part1_1.scrap"});
 }
 
 }  // namespace

@@ -350,6 +350,21 @@ TEST_F(LookoutWindowTest, MarkerForPinnedEntrySavesIndexEvenWithoutPersistedHist
     EXPECT_EQ(GetFileAttributesW(historyIndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(LookoutWindowTest, MarkerOnAStoreThatMayNotChangeSuppressesButMarksNothing) {
+    ASSERT_TRUE(copyAsOtherProgram(L"original"));
+    pump();
+    ASSERT_EQ(store().history.size(), 1u);
+    store().access.writer = false;
+    ASSERT_TRUE(writeAsViewer(L"original, edited"));
+    sendMarker(store().history.front().id, 7);
+    pump();
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"original"}));
+    EXPECT_FALSE(store().history.front().edited);
+    const auto objects = loadHistoryIndex();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_FALSE(objects[0].edited);
+}
+
 TEST_F(LookoutWindowTest, MarkerWithoutEntryStillSuppresses) {
     ASSERT_TRUE(copyAsOtherProgram(L"kept"));
     pump();

@@ -147,6 +147,21 @@ TEST_F(DeleteTest, NamesWithoutAnEntryFail) {
     EXPECT_EQ(s.screenshots.size(), 1u);
 }
 
+TEST_F(DeleteTest, APinnedEntryWithoutACategoryIsDeletedFromThePinnedRoot) {
+    writeSettings(L"[sticky]\r\ndefault_category=\r\n");
+    addPinned(30, L"Loose", L"", L"a comment");
+    addHistory(31, L"History");
+    EXPECT_TRUE(del(L"\\! StickyScraps\\Loose_30.scrap"));
+    EXPECT_TRUE(s.sticky.empty());
+    EXPECT_TRUE(requests().empty()) << "no history question for a pinned entry";
+    EXPECT_FALSE(onDisk(L"sticky\\30.scrap"));
+    EXPECT_FALSE(onDisk(L"sticky\\30.comment"));
+    EXPECT_TRUE(reloaded().sticky.empty());
+    answer(false);
+    EXPECT_FALSE(del(L"\\! StickyScraps\\History_31.scrap")) << "a history entry there is still asked about";
+    EXPECT_EQ(requests().size(), 1u);
+}
+
 TEST_F(DeleteTest, AScreenshotBesideAPinnedEntryReturnsToTheScreenshotsFolder) {
     addPinned(30, L"Note", L"Work");
     addScreenshot(7, L"Work");
@@ -177,13 +192,13 @@ TEST_F(DeleteTest, AScreenshotBesideAPinnedEntryReturnsToTheScreenshotsFolder) {
 class CategoryFolderTest : public DriveStoreFixture {};
 
 TEST_F(CategoryFolderTest, MakingAFolderBelowThePinnedRootCreatesACategoryOnce) {
-    EXPECT_TRUE(makeCategoryFolder(s, L"\\! StickyScraps\\Work"));
-    EXPECT_TRUE(makeCategoryFolder(s, L"\\! StickyScraps\\Work\\"));
-    EXPECT_TRUE(makeCategoryFolder(s, L"\\! StickyScraps\\A\\B\\C"));
-    EXPECT_TRUE(makeCategoryFolder(s, L"\\! menu\\! StickyScraps\\Home"));
+    EXPECT_TRUE(makeCategoryFolder(s, frame(), L"\\! StickyScraps\\Work"));
+    EXPECT_TRUE(makeCategoryFolder(s, frame(), L"\\! StickyScraps\\Work\\"));
+    EXPECT_TRUE(makeCategoryFolder(s, frame(), L"\\! StickyScraps\\A\\B\\C"));
+    EXPECT_TRUE(makeCategoryFolder(s, frame(), L"\\! menu\\! StickyScraps\\Home"));
     for (const wchar_t* path : {L"\\! Paths\\New", L"\\! StickyScraps", L"\\New", L"\\! Text blocks\\Draft",
                                 L"\\! Screenshots\\New", L"\\! Clear history\\New"})
-        EXPECT_FALSE(makeCategoryFolder(s, path)) << std::string(path, path + wcslen(path));
+        EXPECT_FALSE(makeCategoryFolder(s, frame(), path)) << std::string(path, path + wcslen(path));
     const std::vector<std::wstring> expected = {L"Work", L"A/B", L"Home"};
     EXPECT_EQ(s.categories, expected);
     EXPECT_EQ(reloaded().categories, expected);
@@ -192,7 +207,7 @@ TEST_F(CategoryFolderTest, MakingAFolderBelowThePinnedRootCreatesACategoryOnce) 
 TEST_F(CategoryFolderTest, OnlyAnEmptyCategoryWithoutSubcategoriesIsRemoved) {
     addPinned(30, L"Note", L"Full/Deep/Deeper");
     addScreenshot(7, L"Pictures");
-    for (const wchar_t* name : {L"Empty", L"Parent", L"Parent/Child", L"Work"}) ensureCategory(s, name);
+    for (const wchar_t* name : {L"Empty", L"Parent", L"Parent/Child", L"Work"}) addCategory(name);
 
     struct Case {
         const wchar_t* path;
@@ -212,7 +227,7 @@ TEST_F(CategoryFolderTest, OnlyAnEmptyCategoryWithoutSubcategoriesIsRemoved) {
         {L"\\! StickyScraps\\Empty", false},          // already gone
     };
     for (const Case& c : cases)
-        EXPECT_EQ(removeCategoryFolder(s, c.path), c.removed) << std::string(c.path, c.path + wcslen(c.path));
+        EXPECT_EQ(removeCategoryFolder(s, frame(), c.path), c.removed) << std::string(c.path, c.path + wcslen(c.path));
     const std::vector<std::wstring> left = {L"Full/Deep/Deeper", L"Pictures", L"Work"};
     EXPECT_EQ(s.categories, left);
     EXPECT_EQ(reloaded().categories, left);
@@ -222,7 +237,7 @@ TEST_F(CategoryFolderTest, RemovingACategoryRemovesEveryCopyOfItsName) {
     // A hand-edited categories file may name a category twice.
     writeFile(L"Tindral_sticky_categories.txt", L"Work\r\nOld\r\nWork\r\n");
     s.categories = loadCategories();
-    EXPECT_TRUE(removeCategoryFolder(s, L"\\! StickyScraps\\Work"));
+    EXPECT_TRUE(removeCategoryFolder(s, frame(), L"\\! StickyScraps\\Work"));
     EXPECT_EQ(s.categories, std::vector<std::wstring>{L"Old"});
     EXPECT_EQ(loadCategories(), std::vector<std::wstring>{L"Old"});
 }

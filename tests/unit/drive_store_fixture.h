@@ -51,7 +51,7 @@ protected:
         writeOrDeleteTextFile(stickyCommentPath(id), comment);
         s.sticky.push_back(e);
         saveStickyIndex(s);
-        ensureCategory(s, category);
+        addCategory(category);
         noteLoadedId(s, id);
     }
     void addBlock(uint32_t id, const std::wstring& name, const std::wstring& text, bool draft,
@@ -82,8 +82,13 @@ protected:
         writeFileAtomic(screenshotPath(id), bmp.data(), bmp.size());
         s.screenshots.push_back(shot);
         saveScreenshotIndex(s);
-        if (!category.empty()) ensureCategory(s, category);
+        addCategory(category);
         noteLoadedId(s, id);
+    }
+
+    // A category of the list, in memory and in the categories file.
+    void addCategory(const std::wstring& name) {
+        if (ensureCategory(s, name)) saveCategories(s);
     }
 
     // The store as a restart would find it on disk.

@@ -418,6 +418,28 @@ TEST_F(ImageCaptureTest, AFileThatCannotBeWrittenStoresNothing) {
     EXPECT_FALSE(pathExists(folder() + L"Tindral_screenshots.json"));
 }
 
+TEST_F(ImageCaptureTest, AStoreThatMayNotChangeTakesNoPicture) {
+    store().access.writer = false;
+    EXPECT_EQ(takeClipboardImage(bmpImage(2, 2, 1)), ImageCaptureResult::Declined);
+    EXPECT_TRUE(store().screenshots.empty());
+    EXPECT_TRUE(recentImageWrites().empty());
+    EXPECT_FALSE(pathExists(screenshotPath(1)));
+    EXPECT_FALSE(pathExists(folder() + L"Tindral_screenshots.json"));
+}
+
+TEST_F(ImageCaptureTest, APictureWhoseIndexCannotBeSavedIsNotKeptAndEvictsNothing) {
+    writeSettings(L"[image_capture]\nmax_screenshots=1\n");
+    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 1)), ImageCaptureResult::Stored);
+    // A folder where the index's replacement is made: the index cannot be written.
+    ASSERT_TRUE(CreateDirectoryW((screenshotIndexPath() + L".tmp").c_str(), nullptr));
+    EXPECT_EQ(takeClipboardImage(bmpImage(2, 2, 2)), ImageCaptureResult::Declined);
+    EXPECT_EQ(shotIds(), Ids{1});
+    EXPECT_EQ(indexIds(), Ids{1});
+    EXPECT_TRUE(pathExists(screenshotPath(1))) << "the screenshot the index still lists keeps its file";
+    EXPECT_FALSE(pathExists(screenshotPath(2)));
+    EXPECT_EQ(recentImageWrites().size(), 1u);
+}
+
 // --------------------------------------------------- the real clipboard
 
 class ClipboardImageTest : public ImageCaptureTest {

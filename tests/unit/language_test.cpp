@@ -384,6 +384,13 @@ const std::pair<const wchar_t*, const wchar_t*> knownTexts[] = {
      L"Remove ALL entries from the history? StickyScraps, text blocks and screenshots stay untouched. This cannot "
      L"be undone."},
     {L"HistoryCleared", L"History cleared."},
+    {L"StoreReadOnlyOtherWriter",
+     L"Another running Total Commander keeps this Tindral store. Entries can be changed there only; nothing was "
+     L"changed here."},
+    {L"StoreReadOnlyUnreadable",
+     L"An index file of the Tindral store could not be read, so it is left untouched and its entries cannot be "
+     L"changed until it can be read again. Nothing was changed."},
+    {L"StoreReadOnlyNotLoaded", L"The Tindral store has not been loaded, so nothing can be changed yet. Nothing was changed."},
     {L"ThemeContrastWarning",
      L"WARNING: FontBrightness/BackgroundBrightness combination has too little contrast - safe fallback in use."},
     {L"AgeJustNow", L"just now"},

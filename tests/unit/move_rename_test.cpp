@@ -13,9 +13,11 @@ class MoveRenameTest : public DriveStoreFixture {
 protected:
     static FILETIME moment() { return utcTime(2025, 1, 2, 8, 9, 10); }
     int ren(const std::wstring& from, const std::wstring& to, bool move = true) {
-        return renameOrMove(s, from, to, move, moment());
+        return renameOrMove(s, f, from, to, move, moment());
     }
     static bool sameTime(FILETIME a, FILETIME b) { return CompareFileTime(&a, &b) == 0; }
+
+    FrameState f;
 };
 
 TEST_F(MoveRenameTest, PinningAHistoryEntryMakesANewPinnedEntryByCopyAndByMove) {
@@ -196,6 +198,36 @@ TEST_F(MoveRenameTest, TextEntriesBecomeFragmentsOfADraftAndStayWhereTheyWere) {
     EntryStore after = reloaded();
     ASSERT_EQ(after.textbaustein.size(), 2u);
     EXPECT_EQ(after.textbaustein[1].text, L"first\r\n\r\nsecond");
+}
+
+TEST_F(MoveRenameTest, APinCopyOrRefileThatCannotBeSavedIsAWriteErrorAndChangesNothing) {
+    addHistory(12, L"Hello");
+    addPinned(30, L"Note", L"Work");
+    // A folder where the pinned index's replacement is made: it cannot be written.
+    ASSERT_TRUE(CreateDirectoryW((stickyIndexPath() + L".tmp").c_str(), nullptr));
+    const std::wstring indexBefore = readUtf8File(stickyIndexPath());
+    EXPECT_EQ(ren(L"\\Hello_12.scrap", L"\\! StickyScraps\\Home\\Hello_12.scrap", false), FS_FILE_WRITEERROR);
+    EXPECT_EQ(ren(L"\\! StickyScraps\\Work\\Note_30.scrap", L"\\! StickyScraps\\Home\\Note_30.scrap", false),
+              FS_FILE_WRITEERROR);
+    EXPECT_EQ(ren(L"\\! StickyScraps\\Work\\Note_30.scrap", L"\\! StickyScraps\\Home\\Note_30.scrap", true),
+              FS_FILE_WRITEERROR);
+    EXPECT_EQ(idsOf(s.sticky), std::vector<uint32_t>{30});
+    EXPECT_EQ(s.sticky[0].category, L"Work");
+    EXPECT_EQ(s.categories, std::vector<std::wstring>{L"Work"});
+    EXPECT_EQ(loadCategories(), std::vector<std::wstring>{L"Work"});
+    EXPECT_EQ(readUtf8File(stickyIndexPath()), indexBefore);
+    EXPECT_FALSE(onDisk(L"sticky\\31.scrap"));
+    EXPECT_FALSE(onDisk(L"sticky\\32.scrap"));
+}
+
+TEST_F(MoveRenameTest, APinnedEntryWithoutACategoryIsRefiledFromThePinnedRoot) {
+    writeSettings(L"[sticky]\r\ndefault_category=\r\n");
+    addPinned(30, L"Loose", L"");
+    EXPECT_EQ(ren(L"\\! StickyScraps\\Loose_30.scrap", L"\\! StickyScraps\\Other_30.scrap"), FS_FILE_NOTSUPPORTED)
+        << "renaming in its own (empty) category";
+    EXPECT_EQ(ren(L"\\! StickyScraps\\Loose_30.scrap", L"\\! StickyScraps\\Work\\Loose_30.scrap"), FS_FILE_OK);
+    EXPECT_EQ(s.sticky[0].category, L"Work");
+    EXPECT_EQ(s.categories, std::vector<std::wstring>{L"Work"}) << "an empty name never enters the list";
 }
 
 TEST_F(MoveRenameTest, EverythingElseIsRefusedAndChangesNothing) {

@@ -49,13 +49,14 @@ protected:
     std::string stored(const std::wstring& relative) const { return bytesAt(folder() + relative); }
 
     EntryStore s;
+    FrameState f;
 };
 
 // ---- pinned entries -------------------------------------------------------------
 
 TEST_F(PutFileTest, ATextFileBecomesAPinnedEntryInTheCategory) {
     const std::wstring notes = localFile(L"notes.txt", "first line\r\nzweite Zeile \xC3\xA4");
-    EXPECT_EQ(putFile(s, notes, L"\\! StickyScraps\\Work\\notes.txt"), FS_FILE_OK);
+    EXPECT_EQ(putFile(s, f, notes, L"\\! StickyScraps\\Work\\notes.txt"), FS_FILE_OK);
     ASSERT_EQ(s.sticky.size(), 1u);
     const StickyEntry& e = s.sticky[0];
     EXPECT_EQ(e.text, L"first line\r\nzweite Zeile \x00E4");
@@ -77,8 +78,8 @@ TEST_F(PutFileTest, ATextFileBecomesAPinnedEntryInTheCategory) {
 TEST_F(PutFileTest, TwoLevelsOfCategoryAndAKnownCategoryIsNotAddedAgain) {
     s.categories = {L"Home", L"Work/Old"};
     const std::wstring notes = localFile(L"n.txt", "x");
-    EXPECT_EQ(putFile(s, notes, L"\\! StickyScraps\\Work\\Old\\n.txt"), FS_FILE_OK);
-    EXPECT_EQ(putFile(s, notes, L"\\! StickyScraps\\Work\\Old\\n.txt"), FS_FILE_OK) << "the same name again";
+    EXPECT_EQ(putFile(s, f, notes, L"\\! StickyScraps\\Work\\Old\\n.txt"), FS_FILE_OK);
+    EXPECT_EQ(putFile(s, f, notes, L"\\! StickyScraps\\Work\\Old\\n.txt"), FS_FILE_OK) << "the same name again";
     ASSERT_EQ(s.sticky.size(), 2u);
     EXPECT_EQ(s.sticky[0].category, L"Work/Old");
     EXPECT_EQ(s.sticky[1].id, 41u) << "a second copy is a new entry, nothing is overwritten";
@@ -87,19 +88,20 @@ TEST_F(PutFileTest, TwoLevelsOfCategoryAndAKnownCategoryIsNotAddedAgain) {
 
 TEST_F(PutFileTest, ThePinnedRootFilesIntoTheDefaultCategory) {
     const std::wstring notes = localFile(L"notes.txt", "text");
-    EXPECT_EQ(putFile(s, notes, L"\\! StickyScraps\\notes.txt"), FS_FILE_OK);
+    EXPECT_EQ(putFile(s, f, notes, L"\\! StickyScraps\\notes.txt"), FS_FILE_OK);
     writeSettings(L"[sticky]\ndefault_category =  Inbox ; where new ones go\n");
-    EXPECT_EQ(putFile(s, notes, L"\\! menu\\! StickyScraps\\notes.txt"), FS_FILE_OK);
+    EXPECT_EQ(putFile(s, f, notes, L"\\! menu\\! StickyScraps\\notes.txt"), FS_FILE_OK);
     ASSERT_EQ(s.sticky.size(), 2u);
     EXPECT_EQ(s.sticky[0].category, L"Unsortiert");
     EXPECT_EQ(s.sticky[1].category, L"Inbox");
     EXPECT_EQ(loadCategories(), (std::vector<std::wstring>{L"Unsortiert", L"Inbox"}));
 }
 
-TEST_F(PutFileTest, ThePinnedRootNamesItsCategoryEvenWhenTheFileIsRefused) {
-    EXPECT_EQ(putFile(s, folder() + L"absent.txt", L"\\! StickyScraps\\absent.txt"), FS_FILE_READERROR);
+TEST_F(PutFileTest, ARefusedFileLeavesTheCategoriesAsTheyWere) {
+    EXPECT_EQ(putFile(s, f, folder() + L"absent.txt", L"\\! StickyScraps\\absent.txt"), FS_FILE_READERROR);
     EXPECT_TRUE(s.sticky.empty());
-    EXPECT_EQ(s.categories, std::vector<std::wstring>{L"Unsortiert"});
+    EXPECT_TRUE(s.categories.empty());
+    EXPECT_FALSE(pathExists(folder() + L"Tindral_sticky_categories.txt"));
 }
 
 TEST_F(PutFileTest, EncodingsAreDecodedByTheLocalTextReader) {
@@ -113,17 +115,16 @@ TEST_F(PutFileTest, EncodingsAreDecodedByTheLocalTextReader) {
         {"utf16.txt", "\xFF\xFE" + le16(L"Gr\x00FC\x00DF" L"e \x20AC\r\n"), L"Gr\x00FC\x00DF" L"e \x20AC\r\n"},
         {"ansi.txt", "K\xE4se \x80", L"K\x00E4se \x20AC"},
         {"bom.txt", "\xEF\xBB\xBF\xC3\xA4", L"\x00E4"},
-        {"empty.txt", "", L""},
         {"zeros.txt", std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
     };
     for (const Case& c : cases) {
         const std::wstring local = localFile(fromUtf8(c.name), c.bytes);
-        ASSERT_EQ(putFile(s, local, L"\\! StickyScraps\\Enc\\x.txt"), FS_FILE_OK) << c.name;
+        ASSERT_EQ(putFile(s, f, local, L"\\! StickyScraps\\Enc\\x.txt"), FS_FILE_OK) << c.name;
         EXPECT_EQ(s.sticky.back().text, c.text) << c.name;
         EXPECT_EQ(readTextFile(stickyTextPath(s.sticky.back().id)), c.text) << c.name;
     }
-    ASSERT_EQ(putFile(s, localFile(L"utf16.txt", "\xFF\xFE" + le16(L"ab")), L"\\! Text blocks\\u.txt"), FS_FILE_OK);
-    ASSERT_EQ(putFile(s, localFile(L"ansi.txt", "\xE4"), L"\\! Text blocks\\u.txt"), FS_FILE_OK);
+    ASSERT_EQ(putFile(s, f, localFile(L"utf16.txt", "\xFF\xFE" + le16(L"ab")), L"\\! Text blocks\\u.txt"), FS_FILE_OK);
+    ASSERT_EQ(putFile(s, f, localFile(L"ansi.txt", "\xE4"), L"\\! Text blocks\\u.txt"), FS_FILE_OK);
     EXPECT_EQ(s.textbaustein.back().text, L"ab\r\n\r\n\x00E4");
 }
 
@@ -135,7 +136,7 @@ TEST_F(PutFileTest, ABmpBecomesAPinnedScreenshotAtTheFront) {
     s.screenshots.push_back(older);
     const std::string image = std::string("BM") + std::string(100, '\x7F') + std::string(5, '\0');
     const std::wstring shot = localFile(L"shot.bmp", image);
-    EXPECT_EQ(putFile(s, shot, L"\\! StickyScraps\\Work\\shot.bmp"), FS_FILE_OK);
+    EXPECT_EQ(putFile(s, f, shot, L"\\! StickyScraps\\Work\\shot.bmp"), FS_FILE_OK);
     ASSERT_EQ(s.screenshots.size(), 2u);
     const ScreenshotEntry& e = s.screenshots[0];
     EXPECT_EQ(e.id, 40u);
@@ -159,16 +160,18 @@ TEST_F(PutFileTest, OnlyTheTwoBytesBMMakeAnImage) {
         const char* name;
         std::string bytes;
         bool image;
+        bool stored;  // an empty file is no image and no text worth keeping
     };
-    const Case cases[] = {{"a.png", png, false}, {"b.bmp", "B", false}, {"c.bmp", "bm..", false},
-                          {"d.txt", "BM", true}, {"e.bmp", "", false}};
+    const Case cases[] = {{"a.png", png, false, true}, {"b.bmp", "B", false, true}, {"c.bmp", "bm..", false, true},
+                          {"d.txt", "BM", true, true}, {"e.bmp", "", false, false}};
     for (const Case& c : cases) {
         const std::wstring local = localFile(fromUtf8(c.name), c.bytes);
         EXPECT_EQ(hasBmpSignature(local), c.image) << c.name;
         const size_t shots = s.screenshots.size(), pinned = s.sticky.size();
-        ASSERT_EQ(putFile(s, local, L"\\! StickyScraps\\Work\\f"), FS_FILE_OK) << c.name;
+        ASSERT_EQ(putFile(s, f, local, L"\\! StickyScraps\\Work\\f"), c.stored ? FS_FILE_OK : FS_FILE_NOTSUPPORTED)
+            << c.name;
         EXPECT_EQ(s.screenshots.size(), shots + (c.image ? 1 : 0)) << c.name;
-        EXPECT_EQ(s.sticky.size(), pinned + (c.image ? 0 : 1)) << c.name;
+        EXPECT_EQ(s.sticky.size(), pinned + (c.image || !c.stored ? 0 : 1)) << c.name;
     }
     EXPECT_EQ(s.sticky[0].text, readLocalTextFile(folder() + L"local\\a.png").text) << "a PNG is taken as text";
     EXPECT_FALSE(hasBmpSignature(folder() + L"absent.bmp"));
@@ -178,7 +181,7 @@ TEST_F(PutFileTest, ABmpWhoseSizeDoesNotFitIsRefusedWithoutCrashing) {
     const std::wstring huge = folder() + L"local\\huge.bmp";
     CreateDirectoryW((folder() + L"local").c_str(), nullptr);
     ASSERT_TRUE(makeLargeFile(huge, "BM", 0x100000000ll + 10));  // 4 GiB + 10 bytes, sparse
-    EXPECT_EQ(putFile(s, huge, L"\\! StickyScraps\\Work\\huge.bmp"), FS_FILE_READERROR);
+    EXPECT_EQ(putFile(s, f, huge, L"\\! StickyScraps\\Work\\huge.bmp"), FS_FILE_READERROR);
     EXPECT_TRUE(s.screenshots.empty());
     EXPECT_TRUE(s.sticky.empty());
     EXPECT_EQ(s.nextId, 40u);
@@ -201,20 +204,48 @@ TEST_F(PutFileTest, ReadingAWholeImageHonoursItsLimit) {
 TEST_F(PutFileTest, AnImageThatCannotBeStoredIsAWriteErrorAndUsesItsId) {
     // A folder where the new image file should go: the replace cannot succeed.
     ASSERT_TRUE(CreateDirectoryW(screenshotPath(40).c_str(), nullptr));
-    EXPECT_EQ(putFile(s, localFile(L"s.bmp", "BMxx"), L"\\! StickyScraps\\Work\\s.bmp"), FS_FILE_WRITEERROR);
+    EXPECT_EQ(putFile(s, f, localFile(L"s.bmp", "BMxx"), L"\\! StickyScraps\\Work\\s.bmp"), FS_FILE_WRITEERROR);
     EXPECT_TRUE(s.screenshots.empty());
     EXPECT_EQ(s.nextId, 41u);
     EXPECT_FALSE(pathExists(folder() + L"Tindral_screenshots.json"));
     EXPECT_FALSE(pathExists(screenshotPath(40) + L".tmp"));
 }
 
+TEST_F(PutFileTest, ATextThatCannotBeStoredIsAWriteErrorAndLeavesNothing) {
+    // Files where the entry folders should be: no entry file can be made.
+    ASSERT_TRUE(writeFileBytes(folder() + L"sticky", "in the way"));
+    ASSERT_TRUE(writeFileBytes(folder() + L"textbaustein", "in the way"));
+    const std::wstring notes = localFile(L"n.txt", "text");
+    EXPECT_EQ(putFile(s, f, notes, L"\\! StickyScraps\\Work\\n.txt"), FS_FILE_WRITEERROR);
+    EXPECT_EQ(putFile(s, f, notes, L"\\! Text blocks\\n.txt"), FS_FILE_WRITEERROR);
+    EXPECT_TRUE(s.sticky.empty() && s.textbaustein.empty());
+    EXPECT_TRUE(s.categories.empty()) << "no category for an entry that was not made";
+    for (const wchar_t* file : {L"Tindral_sticky.json", L"Tindral_textbaustein.json", L"Tindral_sticky_categories.txt"})
+        EXPECT_FALSE(pathExists(folder() + file)) << toUtf8(file);
+}
+
+TEST_F(PutFileTest, AnEmptyFileStartsNoEntryButMayFeedAnExistingDraft) {
+    const std::wstring empty = localFile(L"empty.txt", "");
+    EXPECT_EQ(putFile(s, f, empty, L"\\! StickyScraps\\Work\\empty.txt"), FS_FILE_NOTSUPPORTED);
+    EXPECT_EQ(putFile(s, f, empty, L"\\! Text blocks\\Draft\\part1.txt"), FS_FILE_NOTSUPPORTED);
+    EXPECT_TRUE(s.sticky.empty() && s.textbaustein.empty() && s.categories.empty());
+    EXPECT_EQ(s.nextId, 40u);
+
+    EXPECT_EQ(putFile(s, f, localFile(L"part1.txt", "first"), L"\\! Text blocks\\part1.txt"), FS_FILE_OK);
+    EXPECT_EQ(putFile(s, f, empty, L"\\! Text blocks\\part1.txt"), FS_FILE_OK);
+    ASSERT_EQ(s.textbaustein.size(), 1u);
+    EXPECT_EQ(s.textbaustein[0].text, L"first\r\n\r\n");
+    EXPECT_EQ(s.textbaustein[0].fragments, 2u);
+    EXPECT_EQ(s.textbaustein[0].appendStart, s.textbaustein[0].appendEnd) << "the last fragment is empty";
+}
+
 // ---- text blocks -------------------------------------------------------------------
 
 TEST_F(PutFileTest, TwoCopiesOfOneFileMakeOneDraftOfTwoFragments) {
     const std::wstring part = localFile(L"part1.txt", "first");
-    EXPECT_EQ(putFile(s, part, L"\\! Text blocks\\part1.txt"), FS_FILE_OK);
+    EXPECT_EQ(putFile(s, f, part, L"\\! Text blocks\\part1.txt"), FS_FILE_OK);
     ASSERT_TRUE(writeFileBytes(part, "second"));
-    EXPECT_EQ(putFile(s, part, L"\\! Text blocks\\Draft\\part1.txt"), FS_FILE_OK);
+    EXPECT_EQ(putFile(s, f, part, L"\\! Text blocks\\Draft\\part1.txt"), FS_FILE_OK);
     ASSERT_EQ(s.textbaustein.size(), 1u);
     const TextBlock& b = s.textbaustein[0];
     EXPECT_EQ(b.name, L"part1");
@@ -296,13 +327,14 @@ TEST(BlockNameTest, IsTheFileNameCutBeforeItsLastDot) {
 
 // ---- folders that refuse or ignore ----------------------------------------------------
 
-TEST_F(PutFileTest, FoldersThatStoreNothingReportSuccess) {
+// A success would make the host delete the local file after a move.
+TEST_F(PutFileTest, FoldersThatStoreNothingRefuseTheFile) {
     const std::wstring notes = localFile(L"n.txt", "text");
     const std::wstring shot = localFile(L"s.bmp", "BMxx");
     for (const wchar_t* remote : {L"\\n.txt", L"n.txt", L"\\! Paths\\n.txt", L"\\! menu\\n.txt",
                                   L"\\! Screenshots\\s.bmp", L"\\! menu\\! Screenshots\\s.bmp"}) {
-        EXPECT_EQ(putFile(s, notes, remote), FS_FILE_OK) << remote;
-        EXPECT_EQ(putFile(s, shot, remote), FS_FILE_OK) << remote;
+        EXPECT_EQ(putFile(s, f, notes, remote), FS_FILE_NOTSUPPORTED) << remote;
+        EXPECT_EQ(putFile(s, f, shot, remote), FS_FILE_NOTSUPPORTED) << remote;
     }
     EXPECT_TRUE(s.history.empty() && s.sticky.empty() && s.textbaustein.empty() && s.screenshots.empty());
     EXPECT_EQ(s.nextId, 40u);
@@ -313,7 +345,7 @@ TEST_F(PutFileTest, UnknownFoldersAreNotSupported) {
     const std::wstring notes = localFile(L"n.txt", "text");
     for (const wchar_t* remote : {L"\\nowhere\\n.txt", L"\\! Text blocks\\Other\\n.txt", L"\\! Pause Lookout\\n.txt",
                                   L"\\! Text blocks\\Draft\\x\\n.txt", L"\\! stickyscraps\\n.txt"}) {
-        EXPECT_EQ(putFile(s, notes, remote), FS_FILE_NOTSUPPORTED) << remote;
+        EXPECT_EQ(putFile(s, f, notes, remote), FS_FILE_NOTSUPPORTED) << remote;
     }
     EXPECT_TRUE(s.sticky.empty() && s.textbaustein.empty());
 }
@@ -326,7 +358,7 @@ TEST_F(PutFileTest, UnreadableAndOversizedFilesAreReadErrors) {
     for (const std::wstring& local : {big, absent}) {
         for (const wchar_t* remote : {L"\\! StickyScraps\\Work\\x.txt", L"\\! Text blocks\\x.txt",
                                       L"\\! Text blocks\\Draft\\x.txt"}) {
-            EXPECT_EQ(putFile(s, local, remote), FS_FILE_READERROR) << toUtf8(local) << " " << toUtf8(remote);
+            EXPECT_EQ(putFile(s, f, local, remote), FS_FILE_READERROR) << toUtf8(local) << " " << toUtf8(remote);
         }
     }
     EXPECT_TRUE(s.sticky.empty() && s.textbaustein.empty());

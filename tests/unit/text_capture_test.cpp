@@ -100,11 +100,11 @@ TEST(InsertNewest, PutsFrontAndEvictsOldestInOrder) {
     EXPECT_TRUE(insertNewest(history, entryWith(4, L"d"), 4).empty());
     EXPECT_EQ(idsOf(history), (std::vector<uint32_t>{4, 3, 2, 1}));
 
-    EXPECT_EQ(insertNewest(history, entryWith(5, L"e"), 3), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(idsOf(insertNewest(history, entryWith(5, L"e"), 3)), (std::vector<uint32_t>{2, 1}));
     EXPECT_EQ(idsOf(history), (std::vector<uint32_t>{5, 4, 3}));
 
     // A cap below one still keeps the new entry.
-    EXPECT_EQ(insertNewest(history, entryWith(6, L"f"), 0), (std::vector<uint32_t>{5, 4, 3}));
+    EXPECT_EQ(idsOf(insertNewest(history, entryWith(6, L"f"), 0)), (std::vector<uint32_t>{5, 4, 3}));
     EXPECT_EQ(idsOf(history), (std::vector<uint32_t>{6}));
     EXPECT_EQ(history.front().text, L"f");
 }
@@ -339,6 +339,30 @@ TEST_F(AddHistoryEntryTest, NotPersistedWritesAndDeletesNothing) {
     EXPECT_FALSE(exists(L"history\\10.scrap"));
     EXPECT_TRUE(exists(L"history\\9.scrap"));  // eviction deletes nothing either
     EXPECT_FALSE(exists(L"Tindral_history.json"));
+}
+
+TEST_F(AddHistoryEntryTest, AStoreThatMayNotChangeTakesNothingAndCountsNothing) {
+    store().access.writer = false;
+    const uint32_t countBefore = lookoutCaptureCount();
+    add(L"not taken");
+    EXPECT_TRUE(store().history.empty());
+    EXPECT_EQ(lookoutCaptureCount(), countBefore);
+    EXPECT_FALSE(exists(L"history\\1.scrap"));
+    EXPECT_FALSE(exists(L"Tindral_history.json"));
+}
+
+TEST_F(AddHistoryEntryTest, AnEntryWhoseIndexCannotBeSavedIsNotKeptAndEvictsNothing) {
+    writeSettings(L"[history]\nmax_entries=1\n");
+    add(L"one");
+    // A folder where the index's replacement is made: the index cannot be written.
+    ASSERT_TRUE(CreateDirectoryW((historyIndexPath() + L".tmp").c_str(), nullptr));
+    const uint32_t countBefore = lookoutCaptureCount();
+    add(L"two");
+    EXPECT_EQ(historyIds(), std::vector<uint32_t>{1});
+    EXPECT_EQ(indexIds(), std::vector<uint32_t>{1});
+    EXPECT_TRUE(exists(L"history\\1.scrap")) << "the entry the index still lists keeps its file";
+    EXPECT_FALSE(exists(L"history\\2.scrap"));
+    EXPECT_EQ(lookoutCaptureCount(), countBefore);
 }
 
 // -------------------------------------------- reading the real clipboard

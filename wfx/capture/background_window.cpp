@@ -6,7 +6,7 @@
 #include "wfx/frame/frame_state.h"
 #include "wfx/frame/module.h"
 #include "wfx/store/entry_store.h"
-#include "wfx/store/index_files.h"
+#include "wfx/store/history_ops.h"
 
 #include <cstring>
 
@@ -143,34 +143,8 @@ void runCaptureChain() {
     captureClipboardText();
 }
 
-MarkedRecord markEditedEntry(uint32_t id, uint32_t distance, FILETIME now) {
-    if (id == 0) return MarkedRecord::None;
-    EntryStore& s = store();
-    if (HistoryEntry* entry = findHistory(s, id)) {
-        entry->edited = true;
-        entry->dist = distance;
-        entry->editedTime = now;
-        return MarkedRecord::History;
-    }
-    if (StickyEntry* entry = findSticky(s, id)) {
-        entry->edited = true;
-        entry->dist = distance;
-        entry->editedTime = now;
-        return MarkedRecord::Pinned;
-    }
-    return MarkedRecord::None;
-}
-
 void noteOwnWriteMarker(uint32_t id, uint32_t distance) {
     lookout().ownWriteSequence = GetClipboardSequenceNumber();
-    switch (markEditedEntry(id, distance, currentTime())) {
-    case MarkedRecord::History:
-        if (persistHistory()) saveHistoryIndex(store());
-        break;
-    case MarkedRecord::Pinned:
-        saveStickyIndex(store());
-        break;
-    case MarkedRecord::None:
-        break;
-    }
+    // Refused or failed marks change nothing and are not reported.
+    markEntryEdited(store(), id, distance, currentTime());
 }

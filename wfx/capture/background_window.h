@@ -63,12 +63,7 @@ bool claimClipboardContent();
 // The capture chain of one clipboard notification.
 void runCaptureChain();
 
-enum class MarkedRecord { None, History, Pinned };
-// Marks the history entry (searched first) or pinned entry with the
-// identifier as edited with the distance at `now`. Returns which kind was
-// marked; None for identifier 0 or an unknown identifier.
-MarkedRecord markEditedEntry(uint32_t id, uint32_t distance, FILETIME now);
-
 // The own-write marker: records the current clipboard sequence as own, marks
-// the entry and saves its index (the history index only while persisted).
+// the entry and saves its index (the history index only while persisted;
+// markEntryEdited). A store that may not be changed is left as it is.
 void noteOwnWriteMarker(uint32_t id, uint32_t distance);

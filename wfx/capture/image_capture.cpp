@@ -7,7 +7,6 @@
 #include "wfx/capture/source.h"
 #include "wfx/capture/text_capture.h"
 #include "wfx/frame/plugin_settings.h"
-#include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"
 
 #include <algorithm>
@@ -101,30 +100,6 @@ ScreenshotLimits screenshotLimits() {
     return limits;
 }
 
-std::vector<uint32_t> applyScreenshotLimits(std::vector<ScreenshotEntry>& shots, const ScreenshotLimits& limits) {
-    uint64_t count = 0;
-    uint64_t total = 0;
-    for (const ScreenshotEntry& shot : shots) {
-        if (!shot.category.empty()) continue;
-        ++count;
-        total += shot.size;
-    }
-    std::vector<uint32_t> removed;
-    for (size_t i = shots.size(); i-- > 1;) {  // the front entry is never touched
-        if (count <= limits.maxCount && total <= limits.maxBytes) break;
-        if (!shots[i].category.empty()) continue;
-        removed.push_back(shots[i].id);
-        --count;
-        total -= shots[i].size;
-        shots.erase(shots.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    return removed;
-}
-
-void enforceScreenshotLimits() {
-    for (uint32_t id : applyScreenshotLimits(store().screenshots, screenshotLimits())) deleteScreenshotFile(id);
-}
-
 uint64_t screenshotContentHash(ScreenshotEntry& shot) {
     if (shot.contentHash == 0) checksumShotFile(shot);
     return shot.contentHash;
@@ -195,18 +170,14 @@ ImageCaptureResult takeClipboardImage(const std::vector<uint8_t>& image) {
     }
 
     ScreenshotEntry shot;  // its contentHash is computed when a later picture needs it
-    const std::optional<uint32_t> id = allocateId(s);
-    if (!id) return ImageCaptureResult::Declined;
-    shot.id = *id;
     shot.source = source;
     shot.sourcePath = calls.ownerPath();
     shot.size = static_cast<uint32_t>(image.size());
     shot.time = currentTime();
-    if (!writeFileAtomic(screenshotPath(shot.id), image.data(), image.size())) return ImageCaptureResult::Declined;
-    knownChecksum() = KnownChecksum{shot.id, crc};
-    s.screenshots.insert(s.screenshots.begin(), std::move(shot));
-    enforceScreenshotLimits();
-    saveScreenshotIndex(s);
+    const ScreenshotLimits limits = screenshotLimits();
+    const StoreChange stored = addScreenshot(s, std::move(shot), image.data(), image.size(), &limits);
+    if (!stored.done()) return ImageCaptureResult::Declined;
+    knownChecksum() = KnownChecksum{stored.id, crc};
     rememberImageWrite(crc);
     return ImageCaptureResult::Stored;
 }

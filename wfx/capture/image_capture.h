@@ -5,6 +5,7 @@
 // are then kept within the limits.
 #pragma once
 #include "wfx/store/entry_store.h"
+#include "wfx/store/screenshot_ops.h"
 
 #include <windows.h>
 #include <cstdint>
@@ -14,23 +15,11 @@
 
 // ---- Limits -------------------------------------------------------------------
 
-struct ScreenshotLimits {
-    uint64_t maxCount = 50;
-    uint64_t maxBytes = 200ull << 20;
-};
 // [image_capture] max_screenshots and max_total_size_mb (in MiB); values of
 // 0 or below count as 1.
 ScreenshotLimits screenshotLimits();
-
-// Removes unpinned screenshots from the oldest end until the unpinned ones
-// number at most maxCount and add up to at most maxBytes. Pinned screenshots
-// and the newest (front) one are never removed. Returns the identifiers
-// removed, oldest first.
-std::vector<uint32_t> applyScreenshotLimits(std::vector<ScreenshotEntry>& shots, const ScreenshotLimits& limits);
-
-// applyScreenshotLimits on the store with the current settings, deleting the
-// image files of the removed screenshots. The caller saves the index.
-void enforceScreenshotLimits();
+// (applyScreenshotLimits, in wfx/store/screenshot_ops.h, applies them when a
+// capture is stored.)
 
 // ---- Duplicates ---------------------------------------------------------------
 
@@ -79,8 +68,9 @@ enum class ImageCaptureResult { Declined, Stored, RepeatsNewest };
 // Everything after reading the picture: source and exclusion, the duplicate
 // checks, the new screenshot with its file, the limits, the index and the
 // remembered write. Declined when the source is excluded, the picture was
-// written recently, or its file cannot be written (the text capture then gets
-// its turn); RepeatsNewest when it equals the newest screenshot.
+// written recently, the store may not be changed, or its file or the index
+// cannot be written (nothing is kept; the text capture then gets its turn);
+// RepeatsNewest when it equals the newest screenshot.
 ImageCaptureResult takeClipboardImage(const std::vector<uint8_t>& image);
 
 // The first step of the capture chain. True when the change is dealt with (a

@@ -7,8 +7,6 @@
 #include "wfx/capture/source.h"
 #include "wfx/frame/plugin_settings.h"
 #include "wfx/store/entry_store.h"
-#include "wfx/store/index_files.h"
-#include "wfx/store/storage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,39 +71,15 @@ HistoryEntry makeHistoryEntry(std::wstring text, const std::wstring& source, con
     return entry;
 }
 
-std::vector<uint32_t> insertNewest(std::vector<HistoryEntry>& history, HistoryEntry entry, size_t cap) {
-    cap = std::max<size_t>(cap, 1);
-    history.insert(history.begin(), std::move(entry));
-    std::vector<uint32_t> evicted;
-    if (history.size() <= cap) return evicted;
-    evicted.reserve(history.size() - cap);
-    for (size_t i = cap; i < history.size(); ++i) evicted.push_back(history[i].id);
-    history.erase(history.begin() + static_cast<std::ptrdiff_t>(cap), history.end());
-    return evicted;
-}
-
 void addHistoryEntry(std::wstring text, const std::wstring& source, const std::wstring& sourcePath,
                      bool pathResolved, uint32_t resolvedFormat) {
     EntryStore& s = store();
     const HistoryLimits limits = historyLimits();
     if (judgeCapture(s.history, text, limits) != CaptureVerdict::Capture) return;
-
-    const std::optional<uint32_t> allocated = allocateId(s);
-    if (!allocated) return;
-    const uint32_t id = *allocated;
     HistoryEntry entry =
-        makeHistoryEntry(std::move(text), source, sourcePath, pathResolved, resolvedFormat, id, currentTime());
+        makeHistoryEntry(std::move(text), source, sourcePath, pathResolved, resolvedFormat, 0, currentTime());
+    if (!storeHistoryEntry(s, std::move(entry), limits.maxEntries).done()) return;
     ++captureCounter();
-    const std::vector<uint32_t> evicted = insertNewest(s.history, std::move(entry), limits.maxEntries);
-
-    if (persistHistory()) {
-        // The history folder is made sure of once for the new file and the
-        // evicted ones (the same as historyTextPath and deleteHistoryFile).
-        const std::wstring folder = storeFolderPath(StoreFolder::History);
-        writeTextFile(entryFilePath(folder, id, L".scrap"), s.history.front().text);
-        for (uint32_t gone : evicted) DeleteFileW(entryFilePath(folder, gone, L".scrap").c_str());
-        saveHistoryIndex(s);
-    }
 }
 
 uint32_t lookoutCaptureCount() {

@@ -2,6 +2,7 @@
 // decision chain with its limits, the figures of the current Lookout run and
 // the texts that present capture times.
 #pragma once
+#include "wfx/store/history_ops.h"
 #include "wfx/store/records.h"
 
 #include <windows.h>
@@ -38,15 +39,11 @@ CaptureVerdict judgeCapture(const std::vector<HistoryEntry>& history, const std:
 HistoryEntry makeHistoryEntry(std::wstring text, const std::wstring& source, const std::wstring& sourcePath,
                               bool pathResolved, uint32_t resolvedFormat, uint32_t id, FILETIME time);
 
-// Puts the entry at the front and cuts the history to `cap` entries (at least
-// one). Returns the identifiers of the entries cut off, oldest-most last.
-std::vector<uint32_t> insertNewest(std::vector<HistoryEntry>& history, HistoryEntry entry, size_t cap);
-
 // The decision chain of every capture (texts and copied file lists): limits,
-// duplicate rule, new entry at the front, eviction, and, when the history is
-// persisted, the entry file, the deletion of the evicted files and the index.
-// Nothing is reported: a text that is not taken leaves everything unchanged,
-// and a file that cannot be written leaves the entry in memory only.
+// duplicate rule, then the new entry stored (storeHistoryEntry: front,
+// eviction and, when the history is persisted, its file and the index).
+// Nothing is reported: a text that is not taken, a store that may not be
+// changed and a file that cannot be written all leave everything unchanged.
 void addHistoryEntry(std::wstring text, const std::wstring& source, const std::wstring& sourcePath,
                      bool pathResolved, uint32_t resolvedFormat);
 

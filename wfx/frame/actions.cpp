@@ -4,11 +4,10 @@
 #include "shared/win_handles.h"
 #include "wfx/capture/background_window.h"
 #include "wfx/dialogs/dialogs.h"
+#include "wfx/frame/change_results.h"
 #include "wfx/frame/host_requests.h"
 #include "wfx/frame/virtual_tree.h"
-#include "wfx/store/storage.h"
-
-#include <vector>
+#include "wfx/store/history_ops.h"
 
 const wchar_t* const confirmClearHistoryKey = L"ConfirmClearHistory";
 const wchar_t* const confirmClearHistoryDefault =
@@ -27,22 +26,6 @@ bool isRow(const std::wstring& name, const wchar_t* token) {
     return false;
 }
 
-// The entry files of the history and its index; the folder is listed first
-// and emptied afterwards.
-void deleteHistoryFilesOnDisk() {
-    DeleteFileW(historyIndexPath().c_str());
-    const std::wstring folder = storeFolderPath(StoreFolder::History);
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    UniqueFind find(FindFirstFileW((folder + L"*.scrap").c_str(), &data));
-    if (find) {
-        do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-        } while (FindNextFileW(find.get(), &data));
-    }
-    for (const std::wstring& name : names) DeleteFileW((folder + name).c_str());
-}
-
 int executeRow(EntryStore& s, FrameState& f, HWND mainWindow, ActionRow row, const std::wstring& verb,
                const ActionCalls& calls) {
     if (row == ActionRow::Comments) {
@@ -58,7 +41,7 @@ int executeRow(EntryStore& s, FrameState& f, HWND mainWindow, ActionRow row, con
         f.paused = !f.paused;
         requestPanelReread(mainWindow);
     } else if (row == ActionRow::Clear) {
-        clearHistory(s, f, mainWindow);
+        confirmAndClearHistory(s, f, mainWindow);
     }
     // Opening a folder row is the host's own business: it enters the folder.
     return fsExecOk;
@@ -112,11 +95,15 @@ int executeFile(EntryStore& s, FrameState& f, HWND mainWindow, const std::wstrin
     return fsExecOk;
 }
 
-void clearHistory(EntryStore& s, const FrameState& f, HWND mainWindow) {
+void confirmAndClearHistory(EntryStore& s, const FrameState& f, HWND mainWindow) {
+    // No question whose answer could not be carried out.
+    const ReadOnlyReason readOnly = s.access.reason(Collection::History);
+    if (readOnly != ReadOnlyReason::Allowed) {
+        tellReadOnly(f, readOnly);
+        return;
+    }
     if (!askHost(f, requestYesNo, translate(confirmClearHistoryKey, confirmClearHistoryDefault))) return;
-    s.history.clear();
-    // The index is deleted rather than rewritten empty.
-    if (persistHistory()) deleteHistoryFilesOnDisk();
+    if (!succeeded(f, clearHistory(s))) return;
     requestPanelReread(mainWindow);
     if (f.requestProc) askHost(f, requestMessageOk, translate(historyClearedKey, historyClearedDefault));
 }

@@ -50,9 +50,11 @@ int executeFile(EntryStore& s, FrameState& f, HWND mainWindow, const std::wstrin
 
 // Asks (when the host gave a request callback), then empties the history,
 // deletes its files when the history is persisted, has the host re-read its
-// panel and tells the user. A "no" changes nothing. Files that cannot be
-// deleted are left; the history in memory is empty anyway.
-void clearHistory(EntryStore& s, const FrameState& f, HWND mainWindow);
+// panel and tells the user. A "no" changes nothing. A store that may not be
+// changed is told instead of asking; an index that cannot be deleted keeps
+// the history and nothing more is said. Entry files that cannot be deleted
+// are left behind.
+void confirmAndClearHistory(EntryStore& s, const FrameState& f, HWND mainWindow);
 
 // Posts the host's command to re-read its panel to the main window; nothing
 // happens when the window is null or gone.

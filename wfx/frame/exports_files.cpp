@@ -13,11 +13,9 @@ TINDRAL_EXPORT int __stdcall FsGetFileW(WCHAR* remoteName, WCHAR* localName, int
     });
 }
 
-// Before the start-up has loaded the store (a host that called only FsInit),
-// writing in would rewrite the index files from an empty store: refused.
+// Until the start-up has loaded the store (a host that called only FsInit)
+// the store refuses every change: nothing is written from an empty store.
 TINDRAL_EXPORT int __stdcall FsPutFileW(WCHAR* localName, WCHAR* remoteName, int /*copyFlags*/) {
-    return guarded(FS_FILE_READERROR, [&] {
-        if (!frame().started) return FS_FILE_WRITEERROR;
-        return putFile(store(), hostText(localName), hostText(remoteName));
-    });
+    return guarded(FS_FILE_WRITEERROR,
+                   [&] { return putFile(store(), frame(), hostText(localName), hostText(remoteName)); });
 }

@@ -1,6 +1,8 @@
 // The exports that change the drive: move, copy and rename, delete, the
 // category folders, and opening objects. Each translates the host's call
-// into a call of the plug-in's code and catches everything.
+// into a call of the plug-in's code and catches everything. Until the
+// start-up has loaded the store (a host that called only FsInit) the store
+// refuses every change, so nothing is written from an empty store.
 #include "wfx/frame/actions.h"
 #include "wfx/frame/delete_folders.h"
 #include "wfx/frame/export_guard.h"
@@ -10,22 +12,21 @@
 #include <string>
 
 TINDRAL_EXPORT int __stdcall FsRenMovFileW(WCHAR* oldName, WCHAR* newName, BOOL move, BOOL, void*) {
-    return guarded(FS_FILE_NOTSUPPORTED,
-                   [&] { return renameOrMove(store(), hostText(oldName), hostText(newName), move != FALSE, currentTime()); });
+    return guarded(FS_FILE_NOTSUPPORTED, [&] {
+        return renameOrMove(store(), frame(), hostText(oldName), hostText(newName), move != FALSE, currentTime());
+    });
 }
 
 TINDRAL_EXPORT BOOL __stdcall FsDeleteFileW(WCHAR* remoteName) {
     return guarded(FALSE, [&]() -> BOOL { return deleteEntry(store(), frame(), hostText(remoteName)); });
 }
 
-// Before the start-up has loaded the store (a host that called only FsInit),
-// a change would rewrite the categories file from an empty list: refused.
 TINDRAL_EXPORT BOOL __stdcall FsMkDirW(WCHAR* path) {
-    return guarded(FALSE, [&]() -> BOOL { return frame().started && makeCategoryFolder(store(), hostText(path)); });
+    return guarded(FALSE, [&]() -> BOOL { return makeCategoryFolder(store(), frame(), hostText(path)); });
 }
 
 TINDRAL_EXPORT BOOL __stdcall FsRemoveDirW(WCHAR* path) {
-    return guarded(FALSE, [&]() -> BOOL { return frame().started && removeCategoryFolder(store(), hostText(path)); });
+    return guarded(FALSE, [&]() -> BOOL { return removeCategoryFolder(store(), frame(), hostText(path)); });
 }
 
 TINDRAL_EXPORT int __stdcall FsExecuteFileW(HWND mainWindow, WCHAR* remoteName, WCHAR* verb) {

@@ -2,12 +2,12 @@
 
 #include "shared/text_files.h"
 #include "shared/win_handles.h"
+#include "wfx/frame/change_results.h"
 #include "wfx/frame/file_results.h"
-#include "wfx/frame/plugin_settings.h"
 #include "wfx/frame/virtual_tree.h"
 #include "wfx/store/clock.h"
-#include "wfx/store/index_files.h"
-#include "wfx/store/storage.h"
+#include "wfx/store/pinned_ops.h"
+#include "wfx/store/screenshot_ops.h"
 
 #include <algorithm>
 #include <new>
@@ -21,70 +21,31 @@ UniqueFile openForReading(const std::wstring& path) {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-std::wstring folderPartOf(const std::wstring& remoteName) {
-    const size_t separator = remoteName.rfind(L'\\');
-    return separator == std::wstring::npos ? L"" : remoteName.substr(0, separator);
-}
-
-int putScreenshot(EntryStore& s, const std::wstring& localName, const std::wstring& category) {
+int putScreenshot(EntryStore& s, const FrameState& f, const std::wstring& localName, const std::wstring& category) {
     FileBytes image;
     if (!readWholeImageFile(localName, image)) return FS_FILE_READERROR;
     ScreenshotEntry shot;
-    const std::optional<uint32_t> id = allocateId(s);
-    if (!id) return FS_FILE_WRITEERROR;
-    shot.id = *id;
     shot.category = category;
     shot.size = image.size;
     shot.time = currentTime();
-    if (!writeFileAtomic(screenshotPath(shot.id), image.bytes.get(), image.size)) return FS_FILE_WRITEERROR;
-    image.bytes.reset();
-    s.screenshots.insert(s.screenshots.begin(), std::move(shot));
-    saveScreenshotIndex(s);
-    ensureCategory(s, category);
-    return FS_FILE_OK;
+    return fileResultOf(f, addScreenshot(s, std::move(shot), image.bytes.get(), image.size, nullptr));
 }
 
-int putPinnedText(EntryStore& s, const std::wstring& localName, const std::wstring& category) {
+int putPinned(EntryStore& s, const FrameState& f, const std::wstring& localName, const VirtualPath& folder) {
+    const std::wstring category = folder.kind == FolderKind::PinnedRoot ? defaultCategory() : folder.category;
+    if (hasBmpSignature(localName)) return putScreenshot(s, f, localName, category);
     LocalTextFile file = readLocalTextFile(localName);
     if (!file.ok) return FS_FILE_READERROR;
-    StickyEntry entry;
-    entry.text = std::move(file.text);
-    entry.category = category;
-    const std::optional<uint32_t> id = allocateId(s);
-    if (!id) return FS_FILE_WRITEERROR;
-    entry.id = *id;
-    entry.time = currentTime();
-    writeTextFile(stickyTextPath(entry.id), entry.text);
-    s.sticky.push_back(std::move(entry));
-    ensureCategory(s, category);
-    saveStickyIndex(s);
-    return FS_FILE_OK;
+    return fileResultOf(f, addPinnedText(s, category, std::move(file.text), currentTime()));
 }
 
-int putPinned(EntryStore& s, const std::wstring& localName, const VirtualPath& folder) {
-    std::wstring category = folder.category;
-    if (folder.kind == FolderKind::PinnedRoot) {
-        category = defaultCategory();
-        ensureCategory(s, category);
-    }
-    if (hasBmpSignature(localName)) return putScreenshot(s, localName, category);
-    return putPinnedText(s, localName, category);
-}
-
-int putFragment(EntryStore& s, const std::wstring& localName, const std::wstring& remoteName) {
+int putFragment(EntryStore& s, const FrameState& f, const std::wstring& localName, const std::wstring& remoteName) {
     LocalTextFile file = readLocalTextFile(localName);
     if (!file.ok) return FS_FILE_READERROR;
-    appendFragment(s, blockNameOf(remoteName), file.text);
-    return FS_FILE_OK;
+    return fileResultOf(f, appendFragment(s, blockNameOf(remoteName), file.text));
 }
 
 }  // namespace
-
-std::wstring fragmentSeparator(int blankLines) {
-    std::wstring separator;
-    for (int i = 0; i <= std::clamp(blankLines, 0, 3); ++i) separator += L"\r\n";
-    return separator;
-}
 
 std::wstring blockNameOf(const std::wstring& remoteName) {
     std::wstring name = fileNameOf(remoteName);
@@ -125,52 +86,21 @@ bool readWholeImageFile(const std::wstring& path, FileBytes& out, uint64_t maxBy
     return true;
 }
 
-void appendFragment(EntryStore& s, const std::wstring& blockName, const std::wstring& text) {
-    auto draft = std::find_if(s.textbaustein.begin(), s.textbaustein.end(),
-                              [&](const TextBlock& b) { return b.entwurf && b.name == blockName; });
-    if (draft != s.textbaustein.end()) {
-        const std::wstring separator = fragmentSeparator(getInt(L"textbaustein", L"separator_blank_lines", 1));
-        draft->text.reserve(draft->text.size() + separator.size() + text.size());
-        draft->appendStart = static_cast<uint32_t>(draft->text.size() + separator.size());
-        draft->text += separator;
-        draft->text += text;
-        draft->appendEnd = static_cast<uint32_t>(draft->text.size());
-        draft->fragments += 1;
-        draft->time = currentTime();
-        writeTextFile(textBlockTextPath(draft->id), draft->text);
-    } else {
-        TextBlock block;
-        block.name = blockName;
-        block.text = text;
-        const std::optional<uint32_t> id = allocateId(s);
-        if (!id) return;
-        block.id = *id;
-        block.time = currentTime();
-        block.fragments = 1;
-        block.entwurf = true;
-        block.appendStart = 0;
-        block.appendEnd = static_cast<uint32_t>(text.size());
-        s.textbaustein.push_back(std::move(block));
-        writeTextFile(textBlockTextPath(s.textbaustein.back().id), s.textbaustein.back().text);
-    }
-    saveTextBlockIndex(s);
-}
-
-int putFile(EntryStore& s, const std::wstring& localName, const std::wstring& remoteName) {
-    const VirtualPath folder = resolveFolder(folderPartOf(remoteName));
+int putFile(EntryStore& s, const FrameState& f, const std::wstring& localName, const std::wstring& remoteName) {
+    const VirtualPath folder = resolveFolder(folderPartOfPath(remoteName));
     if (!folder.valid) return FS_FILE_NOTSUPPORTED;
     switch (folder.kind) {
-        case FolderKind::TextBlocksFolder:
-        case FolderKind::DraftsFolder:
-            return putFragment(s, localName, remoteName);
-        case FolderKind::PinnedRoot:
-        case FolderKind::PinnedCategory:
-            return putPinned(s, localName, folder);
-        case FolderKind::Root:
-        case FolderKind::PathsFolder:
-        case FolderKind::MenuFolder:
-        case FolderKind::ScreenshotsFolder:
-            return FS_FILE_OK;
+    case FolderKind::TextBlocksFolder:
+    case FolderKind::DraftsFolder:
+        return putFragment(s, f, localName, remoteName);
+    case FolderKind::PinnedRoot:
+    case FolderKind::PinnedCategory:
+        return putPinned(s, f, localName, folder);
+    case FolderKind::Root:
+    case FolderKind::PathsFolder:
+    case FolderKind::MenuFolder:
+    case FolderKind::ScreenshotsFolder:
+        break;
     }
-    return FS_FILE_OK;
+    return FS_FILE_NOTSUPPORTED;
 }

@@ -1,31 +1,27 @@
 // Writing entries in (FsPutFileW): a local file copied onto the drive becomes
 // a new pinned entry or pinned screenshot in a category, or a fragment of a
-// draft text block; and appendFragment, which grows draft text blocks.
+// draft text block (appendFragment, wfx/store/text_block_ops.h).
 #pragma once
+#include "wfx/frame/frame_state.h"
 #include "wfx/store/entry_store.h"
+#include "wfx/store/text_block_ops.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 // Stores the local file according to the folder of remoteName. Returns
-// FS_FILE_NOTSUPPORTED for an unknown folder; FS_FILE_READERROR when the file
-// is missing or unreadable, a text above 64 MiB, or an image that cannot be
-// held in memory or whose size does not fit 32 bits; FS_FILE_WRITEERROR when
-// a new screenshot's image file cannot be written (the record is dropped);
-// FS_FILE_OK otherwise, also for the folders that store nothing (root, paths,
-// menu, screenshots). Nothing existing is overwritten; the copy flags do not
-// matter.
-int putFile(EntryStore& s, const std::wstring& localName, const std::wstring& remoteName);
+// FS_FILE_NOTSUPPORTED for an unknown folder, for the folders that store
+// nothing (root, paths, menu, screenshots: a move must not make the host
+// delete the user's file) and for an empty text that would start a new
+// pinned entry or draft; FS_FILE_READERROR when the file is missing or
+// unreadable, a text above 64 MiB, or an image that cannot be held in memory
+// or whose size does not fit 32 bits; FS_FILE_WRITEERROR when the new
+// entry's files or index cannot be written (nothing is kept) or the store
+// may not be changed (the user is told why); FS_FILE_OK otherwise. Nothing
+// existing is overwritten; the copy flags do not matter.
+int putFile(EntryStore& s, const FrameState& f, const std::wstring& localName, const std::wstring& remoteName);
 
-// Adds the text to the first draft text block named exactly blockName, after
-// the separator of [textbaustein] separator_blank_lines; without such a draft
-// creates one. The block's text file and the text-block index are rewritten
-// (write failures are not reported).
-void appendFragment(EntryStore& s, const std::wstring& blockName, const std::wstring& text);
-
-// blankLines (clamped to 0..3) + 1 CR LF pairs.
-std::wstring fragmentSeparator(int blankLines);
 // The name of the block a file copied to remoteName feeds: its file name cut
 // before the last '.'.
 std::wstring blockNameOf(const std::wstring& remoteName);

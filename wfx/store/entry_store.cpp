@@ -3,7 +3,6 @@
 #include "shared/settings.h"
 #include "shared/text_split.h"
 #include "wfx/frame/plugin_settings.h"
-#include "wfx/store/index_files.h"
 
 #include <algorithm>
 
@@ -29,10 +28,14 @@ void noteLoadedId(EntryStore& s, uint32_t id) {
     if (id >= s.nextId) s.nextId = id + 1;
 }
 
-void ensureCategory(EntryStore& s, const std::wstring& name) {
-    if (std::find(s.categories.begin(), s.categories.end(), name) != s.categories.end()) return;
+bool categoryIsNew(const EntryStore& s, const std::wstring& name) {
+    return !name.empty() && std::find(s.categories.begin(), s.categories.end(), name) == s.categories.end();
+}
+
+bool ensureCategory(EntryStore& s, const std::wstring& name) {
+    if (!categoryIsNew(s, name)) return false;
     s.categories.push_back(name);
-    saveCategories(s);
+    return true;
 }
 
 std::wstring defaultCategory() {
@@ -59,3 +62,19 @@ HistoryEntry* findHistory(EntryStore& s, uint32_t id) { return findById(s.histor
 StickyEntry* findSticky(EntryStore& s, uint32_t id) { return findById(s.sticky, id); }
 TextBlock* findTextBlock(EntryStore& s, uint32_t id) { return findById(s.textbaustein, id); }
 ScreenshotEntry* findScreenshot(EntryStore& s, uint32_t id) { return findById(s.screenshots, id); }
+
+namespace {
+template <typename Records>
+auto* findInCategory(Records& records, const std::wstring& category, uint32_t id) {
+    auto it = std::find_if(records.begin(), records.end(),
+                           [&](const auto& r) { return r.id == id && r.category == category; });
+    return it == records.end() ? nullptr : &*it;
+}
+}  // namespace
+
+StickyEntry* findPinnedIn(EntryStore& s, const std::wstring& category, uint32_t id) {
+    return findInCategory(s.sticky, category, id);
+}
+ScreenshotEntry* findScreenshotIn(EntryStore& s, const std::wstring& category, uint32_t id) {
+    return findInCategory(s.screenshots, category, id);
+}

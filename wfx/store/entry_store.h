@@ -27,8 +27,12 @@ EntryStore& store();
 std::optional<uint32_t> allocateId(EntryStore& s);
 // Raises nextId past a loaded identifier.
 void noteLoadedId(EntryStore& s, uint32_t id);
-// Appends the name when no element equals it exactly, and saves the categories file.
-void ensureCategory(EntryStore& s, const std::wstring& name);
+// Appends the name to the categories list when no element equals it exactly.
+// An empty name is no category and is never added. Memory only: the caller
+// that changes the list saves the categories file. Returns whether it was added.
+bool ensureCategory(EntryStore& s, const std::wstring& name);
+// Whether ensureCategory would add the name.
+bool categoryIsNew(const EntryStore& s, const std::wstring& name);
 // [sticky] default_category, cut to 63 characters, then cleaned.
 std::wstring defaultCategory();
 // [history] persist_history is non-zero.
@@ -42,3 +46,9 @@ HistoryEntry* findHistory(EntryStore& s, uint32_t id);
 StickyEntry* findSticky(EntryStore& s, uint32_t id);
 TextBlock* findTextBlock(EntryStore& s, uint32_t id);
 ScreenshotEntry* findScreenshot(EntryStore& s, uint32_t id);
+// The first pinned entry with the identifier filed under exactly this
+// category (empty: the pinned entries without one), or null.
+StickyEntry* findPinnedIn(EntryStore& s, const std::wstring& category, uint32_t id);
+// The first screenshot with the identifier pinned into exactly this
+// category (empty: the unpinned ones), or null.
+ScreenshotEntry* findScreenshotIn(EntryStore& s, const std::wstring& category, uint32_t id);

@@ -84,6 +84,7 @@ void loadSticky(EntryStore& s) {
     const std::wstring folder = storeFolderPath(StoreFolder::Sticky);
     const CommentFiles comments(folder);
     std::optional<std::wstring> fallbackCategory;
+    bool categoryAdded = false;
     s.sticky.reserve(s.sticky.size() + objects.size());
     for (StickyObject& o : objects) {
         std::wstring text = readTextFile(entryFilePath(folder, o.id, L".scrap"));
@@ -96,7 +97,7 @@ void loadSticky(EntryStore& s) {
         } else {
             e.category = std::move(o.category);
         }
-        ensureCategory(s, e.category);
+        if (ensureCategory(s, e.category)) categoryAdded = true;
         e.id = o.id;
         e.source = std::move(o.source);
         e.sourcePath = std::move(o.sourcePath);
@@ -107,6 +108,7 @@ void loadSticky(EntryStore& s) {
         noteLoadedId(s, e.id);
         s.sticky.push_back(std::move(e));
     }
+    if (categoryAdded) saveCategories(s);
     saveStickyIndex(s);
 }
 
