@@ -22,6 +22,11 @@ void countingLoad(EntryStore& s) {
     s.categories = {L"loaded " + std::to_wstring(loadCount)};
     s.access.loaded = true;
 }
+// A load during which the writer changes a file.
+void loadWhileTheWriterPins(EntryStore& s) {
+    countingLoad(s);
+    writeUtf8File(stickyIndexPath(), L"pinned during load " + std::to_wstring(loadCount));
+}
 void failingLoad(EntryStore& s) {
     s.categories = {L"half"};
     throw std::runtime_error("the load broke off");
@@ -100,6 +105,16 @@ TEST_F(StoreRefreshTest, AReaderLoadsOnlyWhenOneOfTheFilesChanged) {
     EXPECT_TRUE(refreshReadOnlyView(reader, readerStore, 9 * second));
     EXPECT_EQ(loadCount, 7);
     EXPECT_EQ(readerStore.categories, Names{L"loaded 7"});
+}
+
+TEST_F(StoreRefreshTest, AChangeDuringTheLoadIsSeenAtTheNextLook) {
+    reader.load = loadWhileTheWriterPins;
+    claimBoth();
+    writerAddsCategory(L"Work");
+    EXPECT_TRUE(refreshReadOnlyView(reader, readerStore, storeCheckIntervalMs));
+    reader.load = countingLoad;
+    EXPECT_TRUE(refreshReadOnlyView(reader, readerStore, 2 * storeCheckIntervalMs));
+    EXPECT_EQ(loadCount, 2);
 }
 
 TEST_F(StoreRefreshTest, TheWriterNeverReReads) {
