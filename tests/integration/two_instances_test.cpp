@@ -56,11 +56,11 @@ Lines indexIds(const PluginFolder& folder, const std::wstring& index) {
 }
 
 // Every file below the folder with its bytes, but the lock file (which the
-// running writer holds open).
+// running writer holds open) and the plug-ins themselves.
 void collectFiles(const TempFolder& folder, const std::wstring& relative, std::map<std::wstring, std::string>& files) {
     for (const std::wstring& name : folder.list(relative)) {
         const std::wstring path = relative.empty() ? name : relative + L"\\" + name;
-        if (name == writerLockFileName) continue;
+        if (name == writerLockFileName || name == L"Tindral.wfx64" || name == L"TindralLister.wlx64") continue;
         if (std::optional<std::string> bytes = folder.readBytes(path)) {
             files[path] = *bytes;
         } else {
