@@ -2,6 +2,7 @@
 // the plug-in asked or sent, the panel path, the message loop, the clipboard.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "host/clipboard_helper.h"
 #include "host/commands.h"
@@ -104,6 +105,37 @@ void sleepCommand(HostContext&, const Arguments& arguments) {
     if (!millisecondsArgument(arguments[0], milliseconds)) return;
     Sleep(milliseconds);
     writeLine("slept");
+}
+
+// The named manual-reset event shared with other processes (another
+// stand-in, the test); kept open for the life of the stand-in, so that a
+// signal stays set for those that open the event later. Null on failure.
+HANDLE namedEvent(const std::wstring& name) {
+    static std::map<std::wstring, UniqueHandle> events;
+    UniqueHandle& event = events[name];
+    if (!event) event.reset(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+    return event.get();
+}
+
+void signalCommand(HostContext&, const Arguments& arguments) {
+    const HANDLE event = namedEvent(arguments[0]);
+    if (!event || !SetEvent(event)) return printError("cannot signal " + escapeForOutput(arguments[0]));
+    writeLine("signalled " + escapeForOutput(arguments[0]));
+}
+
+void awaitCommand(HostContext&, const Arguments& arguments) {
+    DWORD milliseconds = 0;
+    if (!millisecondsArgument(arguments[1], milliseconds)) return;
+    const HANDLE event = namedEvent(arguments[0]);
+    if (!event) return printError("cannot open " + escapeForOutput(arguments[0]));
+    switch (pumpMessagesUntil(event, milliseconds)) {
+    case PumpEnd::Signalled:
+        return writeLine("signalled " + escapeForOutput(arguments[0]));
+    case PumpEnd::TimedOut:
+        return printError(escapeForOutput(arguments[0]) + " not signalled within " + std::to_string(milliseconds) + " ms");
+    case PumpEnd::Quit:
+        return writeLine("WM_QUIT received");
+    }
 }
 
 void echo(HostContext&, const Arguments& arguments) {
@@ -268,6 +300,8 @@ const std::vector<CommandInfo>& hostCommands() {
         {"query-panel", 0, 0, "", queryPanel},
         {"pump", 1, 1, "<ms>", pump},
         {"sleep", 1, 1, "<ms>", sleepCommand},
+        {"signal", 1, 1, "<name>", signalCommand},
+        {"await", 2, 2, "<name> <ms>", awaitCommand},
         {"echo", 0, kAnyCount, "<text>", echo},
         {"quit", 0, 0, "", quit},
         {"setenv", 1, 2, "<name> [value]", setEnvironment},

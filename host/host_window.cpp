@@ -127,18 +127,25 @@ void clearRecordedCommands() { commands.clear(); }
 unsigned mainWindowCloseMessages() { return closeMessages; }
 
 bool pumpMessages(DWORD milliseconds) {
+    return pumpMessagesUntil(nullptr, milliseconds) != PumpEnd::Quit;
+}
+
+PumpEnd pumpMessagesUntil(HANDLE event, DWORD milliseconds) {
     CallScope scope("message loop");
     const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    const DWORD handleCount = event ? 1 : 0;
     for (;;) {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) return false;
+            if (message.message == WM_QUIT) return PumpEnd::Quit;
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        if (event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0) return PumpEnd::Signalled;
         const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) return true;
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (now >= deadline) return PumpEnd::TimedOut;
+        MsgWaitForMultipleObjectsEx(handleCount, &event, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
     }
 }
 

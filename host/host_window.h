@@ -24,6 +24,10 @@ unsigned mainWindowCloseMessages();
 
 // Runs the message loop for `milliseconds`. Returns false when WM_QUIT came.
 bool pumpMessages(DWORD milliseconds);
+enum class PumpEnd { TimedOut, Signalled, Quit };
+// Runs the message loop until the event is signalled (null: never) or
+// `milliseconds` have passed, whichever comes first, or WM_QUIT comes.
+PumpEnd pumpMessagesUntil(HANDLE event, DWORD milliseconds);
 // Waits for one of the handles, serving only messages sent by other threads
 // and processes meanwhile (nothing posted is taken from the queue). Returns
 // the index of the signalled handle, or -1 on timeout or failure.

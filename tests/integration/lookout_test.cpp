@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/host_session.h"
@@ -96,25 +95,6 @@ HWND backgroundWindowOf(const PluginFolder& folder, DWORD timeoutMs) {
     } while (GetTickCount64() < end);
     return nullptr;
 }
-
-// The stand-in running on a thread of the test, so that the test can act as
-// another program while the stand-in serves its message loop.
-class HostInBackground {
-public:
-    HostInBackground(const PluginFolder& folder, std::string script)
-        : thread_([this, &folder, script] { run_ = runHost(folder, script); }) {}
-    ~HostInBackground() {
-        if (thread_.joinable()) thread_.join();
-    }
-    HostRun finish() {
-        thread_.join();
-        return run_;
-    }
-
-private:
-    HostRun run_;
-    std::thread thread_;
-};
 
 bool waitFor(const PluginFolder& folder, const std::wstring& relative, DWORD timeoutMs) {
     const ULONGLONG end = GetTickCount64() + timeoutMs;

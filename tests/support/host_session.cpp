@@ -127,6 +127,20 @@ HostRun runHost(const TempFolder& folder, const std::string& script, unsigned lo
     return run;
 }
 
+SharedSignal::SharedSignal(const std::string& name)
+    : name_("TindralTest_" + std::to_string(GetCurrentProcessId()) + "_" + name),
+      event_(CreateEventW(nullptr, TRUE, FALSE, fromUtf8(name_).c_str())) {
+    if (!event_) ADD_FAILURE() << "CreateEventW failed for " << name_ << ": " << GetLastError();
+}
+
+void SharedSignal::set() const {
+    if (event_) SetEvent(event_.get());
+}
+
+bool SharedSignal::wait(unsigned long timeoutMs) const {
+    return event_ && WaitForSingleObject(event_.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
 LinuxCommandResult runLinuxCommand(const std::string& shellCommand, const std::string& input, int timeoutSeconds) {
     LinuxCommandResult result;
     using SpawnFunction = LONG(__cdecl*)(char* const argv[], int wait);

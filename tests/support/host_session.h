@@ -1,8 +1,10 @@
 // Running the host stand-in (tindral_host.exe) and Linux programs from a test.
 #pragma once
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "shared/win_handles.h"
 #include "temp_folder.h"
 
 struct HostRun {
@@ -27,6 +29,46 @@ std::wstring hostProgramPath();
 // a line) and waits for it to end. After timeoutMs the stand-in is killed,
 // timedOut is set and a test failure is recorded.
 HostRun runHost(const TempFolder& folder, const std::string& script, unsigned long timeoutMs = 60000);
+
+// The stand-in running on a thread of the test, so that the test can act as
+// another program, or run a second stand-in, while it serves its message loop.
+class HostInBackground {
+public:
+    HostInBackground(const TempFolder& folder, std::string script, unsigned long timeoutMs = 60000)
+        : thread_([this, &folder, script, timeoutMs] { run_ = runHost(folder, script, timeoutMs); }) {}
+    ~HostInBackground() {
+        if (thread_.joinable()) thread_.join();
+    }
+    HostInBackground(const HostInBackground&) = delete;
+    HostInBackground& operator=(const HostInBackground&) = delete;
+    // Waits for the stand-in to end.
+    HostRun finish() {
+        if (thread_.joinable()) thread_.join();
+        return run_;
+    }
+
+private:
+    HostRun run_;
+    std::thread thread_;
+};
+
+// A named manual-reset event that the stand-ins' `signal` and `await`
+// commands meet: the test waits for a stand-in to reach a point of its
+// script, or lets one go on. The name carries the test process's id, so
+// runs side by side do not meet.
+class SharedSignal {
+public:
+    explicit SharedSignal(const std::string& name);
+    // The name as the stand-ins' scripts write it.
+    const std::string& name() const { return name_; }
+    void set() const;
+    // Waits until it is set; false after timeoutMs.
+    bool wait(unsigned long timeoutMs) const;
+
+private:
+    std::string name_;
+    UniqueHandle event_;
+};
 
 struct LinuxCommandResult {
     int exitCode = -1;   // the shell's exit status; -1 when it could not be started

@@ -3,9 +3,14 @@
 #include "wfx/frame/frame_state.h"
 #include "wfx/frame/module.h"
 #include "wfx/frame/startup.h"
+#include "wfx/frame/store_refresh.h"
 #include "wfx/store/entry_store.h"
+#include "wfx/store/writer_lock.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -24,9 +29,38 @@ int backgroundWindowCount() {
     return count;
 }
 
-class StartUpTest : public PluginFolderFixture {};
+// Each test starts as a freshly loaded module would; only the background
+// window, made once per process, stays from test to test.
+class StartUpTest : public PluginFolderFixture {
+protected:
+    void SetUp() override {
+        PluginFolderFixture::SetUp();
+        resetProcess();
+    }
+    void TearDown() override {
+        resetProcess();
+        PluginFolderFixture::TearDown();
+    }
+    static void resetProcess() {
+        FrameState& f = frame();
+        f.started = false;
+        f.hostInitialised.store(0);
+        f.paused = false;
+        storeFolder() = StoreFolderState{};
+        store() = EntryStore{};
+        store().access.loaded = false;
+    }
+};
 
-// Start-up runs once per process, so the whole sequence is one test.
+void failingStep() {
+    throw std::runtime_error("step failed");
+}
+// A load that broke off halfway through.
+void halfLoad() {
+    store().categories = {L"Half"};
+    throw std::bad_alloc();
+}
+
 TEST_F(StartUpTest, SecondInitialisationOnlyReplacesNumberAndCallback) {
     writeSettings(L"[Settings]\nStartPaused=1 ; paused from the start\n");
     writeFile(L"Tindral_sticky_categories.txt", L"Work\r\n");
@@ -49,6 +83,60 @@ TEST_F(StartUpTest, SecondInitialisationOnlyReplacesNumberAndCallback) {
     EXPECT_FALSE(frame().paused) << "the pause setting is read at the first start-up only";
     EXPECT_EQ(backgroundWindowCount(), 1);
     EXPECT_EQ(store().categories, std::vector<std::wstring>{L"Work"}) << "the store is loaded once";
+}
+
+TEST_F(StartUpTest, AFailingStepLeavesTheOthersRunning) {
+    writeSettings(L"[Settings]\nStartPaused=1\n");
+    writeFile(L"Tindral_sticky_categories.txt", L"Work\r\n");
+    // Each step in turn fails; the others still run.
+    for (int failing = 0; failing < 3; ++failing) {
+        SCOPED_TRACE(failing);
+        resetProcess();
+        StartUpSteps steps = defaultStartUpSteps();
+        if (failing == 0) steps.loadLanguage = failingStep;
+        if (failing == 1) steps.readPauseSetting = failingStep;
+        if (failing == 2) steps.createBackgroundWindow = failingStep;
+        EXPECT_NO_THROW(startUp(steps));
+        EXPECT_TRUE(frame().started);
+        EXPECT_EQ(frame().paused, failing != 1);
+        EXPECT_EQ(backgroundWindowCount(), 1);
+        EXPECT_TRUE(store().access.loaded);
+        EXPECT_TRUE(store().access.writer);
+        EXPECT_EQ(store().categories, std::vector<std::wstring>{L"Work"});
+    }
+}
+
+TEST_F(StartUpTest, AStoreLoadThatBreaksOffLeavesTheStoreUnloaded) {
+    StartUpSteps steps = defaultStartUpSteps();
+    steps.loadStore = halfLoad;
+    EXPECT_NO_THROW(startUp(steps));
+    EXPECT_TRUE(frame().started);
+    EXPECT_FALSE(store().access.loaded) << "only a load that completed marks the store loaded";
+    EXPECT_EQ(store().access.reason(Collection::Pinned), ReadOnlyReason::NotLoaded);
+
+    // The start-up does not run again, not even its failed step.
+    startUp();
+    EXPECT_EQ(store().categories, std::vector<std::wstring>{L"Half"});
+    EXPECT_FALSE(store().access.loaded);
+}
+
+TEST_F(StartUpTest, TheWriterLockIsTakenBeforeTheLoad) {
+    writeFile(L"Tindral_sticky_categories.txt", L"Work\r\n");
+    {
+        // Another instance writes the folder: this one loads as a reader.
+        WriterLock otherInstance = WriterLock::tryTake(folder());
+        ASSERT_TRUE(otherInstance.held());
+        startUp();
+        EXPECT_FALSE(store().access.writer);
+        EXPECT_TRUE(store().access.loaded);
+        EXPECT_EQ(store().access.reason(Collection::Categories), ReadOnlyReason::OtherWriter);
+        EXPECT_EQ(store().categories, std::vector<std::wstring>{L"Work"});
+    }
+    resetProcess();
+    startUp();
+    EXPECT_TRUE(store().access.writer);
+    EXPECT_TRUE(storeFolder().lock.held());
+    EXPECT_FALSE(WriterLock::tryTake(folder()).held());
 }
 
 TEST(StatusInfo, OnlyTheDeleteOperationCounts) {

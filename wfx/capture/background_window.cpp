@@ -5,6 +5,7 @@
 #include "wfx/capture/text_capture.h"
 #include "wfx/frame/frame_state.h"
 #include "wfx/frame/module.h"
+#include "wfx/frame/store_refresh.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/history_ops.h"
 
@@ -137,6 +138,9 @@ bool claimClipboardContent() {
 }
 
 void runCaptureChain() {
+    // Only the instance that writes the store folder captures; another one
+    // takes the folder over here once its writer has ended.
+    if (!becomeWriterIfFree()) return;
     if (takeNotification(lookout(), GetClipboardSequenceNumber(), frame().paused) != NotificationVerdict::Capture)
         return;
     if (captureImage()) return;
@@ -144,6 +148,7 @@ void runCaptureChain() {
 }
 
 void noteOwnWriteMarker(uint32_t id, uint32_t distance) {
+    if (!becomeWriterIfFree()) return;  // a viewer of another instance may reach this window
     lookout().ownWriteSequence = GetClipboardSequenceNumber();
     // Refused or failed marks change nothing and are not reported.
     markEntryEdited(store(), id, distance, currentTime());

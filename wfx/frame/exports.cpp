@@ -5,6 +5,7 @@
 #include "wfx/frame/export_guard.h"
 #include "wfx/frame/listing.h"
 #include "wfx/frame/startup.h"
+#include "wfx/frame/store_refresh.h"
 
 #include <string>
 
@@ -42,6 +43,7 @@ TINDRAL_EXPORT void __stdcall FsStatusInfoW(WCHAR*, int infoStartEnd, int infoOp
 
 TINDRAL_EXPORT HANDLE __stdcall FsFindFirstW(WCHAR* path, WIN32_FIND_DATAW* findData) {
     try {
+        refreshReadOnlyView();  // another instance writes the folder: show what it wrote
         ListingHandle* handle = listFirst(store(), hostText(path), findData);
         return handle ? static_cast<HANDLE>(handle) : INVALID_HANDLE_VALUE;
     } catch (...) {

@@ -4,10 +4,12 @@
 #include "wfx/frame/get_file.h"
 #include "wfx/frame/put_file.h"
 #include "wfx/frame/frame_state.h"
+#include "wfx/frame/store_refresh.h"
 
 #include <string>
 
 TINDRAL_EXPORT int __stdcall FsGetFileW(WCHAR* remoteName, WCHAR* localName, int copyFlags, void* /*remoteInfo*/) {
+    refreshReadOnlyView();
     return guarded(FS_FILE_READERROR, [&] {
         return getFile(store(), hostText(remoteName), hostText(localName), copyFlags);
     });
@@ -16,6 +18,7 @@ TINDRAL_EXPORT int __stdcall FsGetFileW(WCHAR* remoteName, WCHAR* localName, int
 // Until the start-up has loaded the store (a host that called only FsInit)
 // the store refuses every change: nothing is written from an empty store.
 TINDRAL_EXPORT int __stdcall FsPutFileW(WCHAR* localName, WCHAR* remoteName, int /*copyFlags*/) {
+    const StoreChangeScope changing;
     return guarded(FS_FILE_WRITEERROR,
                    [&] { return putFile(store(), frame(), hostText(localName), hostText(remoteName)); });
 }

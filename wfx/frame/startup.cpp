@@ -4,11 +4,32 @@
 #include "wfx/capture/background_window.h"
 #include "wfx/frame/module.h"
 #include "wfx/frame/plugin_settings.h"
+#include "wfx/frame/store_refresh.h"
 #include "wfx/store/load_store.h"
 
 namespace {
 constexpr int statusOperationDelete = 8;
 constexpr int statusStart = 0;
+
+void loadLanguageStep() {
+    loadLanguage(pluginFolder(), L"Tindral", settingsFilePath());
+}
+
+void readPauseSettingStep() {
+    frame().paused = getInt(L"Settings", L"StartPaused", 0) != 0;
+}
+
+void loadStoreStep() {
+    loadStore();
+}
+
+// A failing step must not take the steps after it down with it.
+void runStep(void (*step)()) noexcept {
+    try {
+        if (step) step();
+    } catch (...) {
+    }
+}
 }  // namespace
 
 FrameState& frame() {
@@ -16,14 +37,25 @@ FrameState& frame() {
     return instance;
 }
 
+const StartUpSteps& defaultStartUpSteps() {
+    static const StartUpSteps steps{loadLanguageStep, readPauseSettingStep, createBackgroundWindow,
+                                    claimStoreFolder, loadStoreStep};
+    return steps;
+}
+
 void startUp() {
+    startUp(defaultStartUpSteps());
+}
+
+void startUp(const StartUpSteps& steps) {
     FrameState& f = frame();
     if (f.started) return;
-    f.started = true;
-    loadLanguage(pluginFolder(), L"Tindral", settingsFilePath());
-    f.paused = getInt(L"Settings", L"StartPaused", 0) != 0;
-    createBackgroundWindow();
-    loadStore();
+    f.started = true;  // before anything else: a re-entrant call does nothing
+    runStep(steps.loadLanguage);
+    runStep(steps.readPauseSetting);
+    runStep(steps.createBackgroundWindow);
+    runStep(steps.claimStoreFolder);
+    runStep(steps.loadStore);
 }
 
 void initialiseFromHost(int pluginNr, RequestProcW request) {

@@ -1,0 +1,173 @@
+// Two instances of the file manager on one machine load the plug-in from one
+// folder: two stand-ins run side by side on one plug-in folder, meeting at
+// named signals, while both listen to the one clipboard of the session.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/host_session.h"
+#include "wfx/store/writer_lock.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr unsigned long waitMs = 60000;
+const std::string listRoot = "list \\";
+const std::string workFolder = "\\! menu\\! StickyScraps\\Work";
+const std::string listWork = "list \"" + workFolder + "\"";
+
+void expectCleanRun(const HostRun& run) {
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(run.output.find("CRASH"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+}
+
+// The entry names a listing printed, without the rows ("! menu").
+Lines entriesOf(const HostRun& run, const std::string& command, size_t occurrence = 0) {
+    Lines names;
+    for (const std::string& name : listedNames(run, command, occurrence))
+        if (name.rfind("!", 0) != 0) names.push_back(name);
+    return names;
+}
+
+std::string await(const SharedSignal& signal) { return "await " + signal.name() + " " + std::to_string(waitMs); }
+std::string signal(const SharedSignal& s) { return "signal " + s.name(); }
+
+std::string script(const Lines& commands) {
+    std::string text;
+    for (const std::string& c : commands) text += c + "\n";
+    return text;
+}
+
+// The identifiers of an index on disk, in file order.
+Lines indexIds(const PluginFolder& folder, const std::wstring& index) {
+    Lines ids;
+    const std::string text = folder.readBytes(index).value_or("");
+    for (size_t at = text.find("{\"id\":"); at != std::string::npos; at = text.find("{\"id\":", at + 1))
+        ids.push_back(text.substr(at + 6, text.find(',', at) - at - 6));
+    return ids;
+}
+
+// Every file below the folder with its bytes, but the lock file (which the
+// running writer holds open) and the plug-ins themselves.
+void collectFiles(const TempFolder& folder, const std::wstring& relative, std::map<std::wstring, std::string>& files) {
+    for (const std::wstring& name : folder.list(relative)) {
+        const std::wstring path = relative.empty() ? name : relative + L"\\" + name;
+        if (name == writerLockFileName || name == L"Tindral.wfx64" || name == L"TindralLister.wlx64") continue;
+        if (std::optional<std::string> bytes = folder.readBytes(path)) {
+            files[path] = *bytes;
+        } else {
+            collectFiles(folder, path, files);
+        }
+    }
+}
+std::map<std::wstring, std::string> filesOf(const TempFolder& folder) {
+    std::map<std::wstring, std::string> files;
+    collectFiles(folder, L"", files);
+    return files;
+}
+
+class TwoInstances : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(plugin.path().empty());
+        const std::pair<const wchar_t*, const char*> pins[] = {
+            {L"pin1.txt", "First pin"}, {L"pin2.txt", "Second pin"}, {L"pin3.txt", "Third pin"}, {L"pin4.txt", "Fourth pin"}};
+        for (const auto& pin : pins) ASSERT_TRUE(local.writeBytes(pin.first, pin.second));
+    }
+    // Pins the local file into the category "Work".
+    std::string pin(const std::wstring& localName) const {
+        return "put \"" + toUtf8(local.file(localName)) + "\" \"" + workFolder + "\\" + toUtf8(localName) + "\"";
+    }
+
+    PluginFolder plugin;
+    TempFolder local;
+};
+
+TEST_F(TwoInstances, OnlyTheWriterCapturesTheOtherFollowsAndTakesOverWhenItEnds) {
+    const SharedSignal aStarted("a-started"), bStarted("b-started"), aPinned("a-pinned"), bLooked("b-looked"),
+        aCopied("a-copied"), bListed("b-listed"), aEnded("a-ended");
+    // The first instance writes. After the second one's last look it pins
+    // once more, so the second one must take over from the disk.
+    HostInBackground a(plugin, script({"init", "clip-text \"From A\"", "pump 600", signal(aStarted), await(bStarted),
+                                       pin(L"pin1.txt"), signal(aPinned), await(bLooked), pin(L"pin2.txt"),
+                                       "clip-text \"Shared copy\"", "pump 800", signal(aCopied), await(bListed),
+                                       pin(L"pin3.txt")}));
+    ASSERT_TRUE(aStarted.wait(waitMs));
+    // The second instance starts while the first one runs. Its reads wait a
+    // second each time, so that it looks at the files again.
+    HostInBackground b(plugin, script({"init", listRoot, signal(bStarted), await(aPinned), "pump 1100", listWork,
+                                       signal(bLooked), await(aCopied), "pump 1100", listRoot, listWork,
+                                       signal(bListed), await(aEnded), "clip-text \"After A\"", "pump 800",
+                                       pin(L"pin4.txt"), listRoot, listWork}));
+    const HostRun first = a.finish();
+    aEnded.set();
+    const HostRun second = b.finish();
+    expectCleanRun(first);
+    expectCleanRun(second);
+
+    EXPECT_EQ(entriesOf(second, listRoot, 0), Lines{"From A_1.scrap"}) << second.output;
+    EXPECT_EQ(entriesOf(second, listWork, 0), Lines{"First pin_2.scrap"}) << "a change of the writer reaches the reader";
+    // The copy made while both ran was captured once, by the writer.
+    EXPECT_EQ(entriesOf(second, listRoot, 1), (Lines{"Shared copy_4.scrap", "From A_1.scrap"}));
+    EXPECT_EQ(entriesOf(second, listWork, 1), (Lines{"First pin_2.scrap", "Second pin_3.scrap"}));
+    // After the writer ended, the second instance captures and pins, going on
+    // from what the first one left (its third pin included).
+    EXPECT_EQ(second.outputOf(pin(L"pin4.txt")), Lines{"result 0"});
+    EXPECT_EQ(entriesOf(second, listRoot, 2), (Lines{"After A_6.scrap", "Shared copy_4.scrap", "From A_1.scrap"}));
+    EXPECT_EQ(entriesOf(second, listWork, 2),
+              (Lines{"First pin_2.scrap", "Second pin_3.scrap", "Third pin_5.scrap", "Fourth pin_7.scrap"}));
+
+    EXPECT_EQ(indexIds(plugin, L"Tindral_history.json"), (Lines{"6", "4", "1"}));
+    EXPECT_EQ(plugin.list(L"history"), (std::vector<std::wstring>{L"1.scrap", L"4.scrap", L"6.scrap"}))
+        << "the reader wrote no entry of its own";
+    EXPECT_EQ(indexIds(plugin, L"Tindral_sticky.json"), (Lines{"2", "3", "5", "7"}));
+    EXPECT_EQ(plugin.list(L"sticky"), (std::vector<std::wstring>{L"2.scrap", L"3.scrap", L"5.scrap", L"7.scrap"}));
+    EXPECT_EQ(plugin.readBytes(L"sticky\\5.scrap").value_or(""), utf16EntryFile(L"Third pin"));
+    EXPECT_FALSE(plugin.exists(writerLockFileName)) << "the lock went with its process";
+}
+
+TEST_F(TwoInstances, TheReaderRefusesChangesAndLeavesTheFilesAlone) {
+    const SharedSignal aReady("a-ready"), bReady("b-ready"), snapshotTaken("snapshot-taken"), bDone("b-done");
+    HostInBackground a(plugin, script({"init", pin(L"pin1.txt"), signal(aReady), await(bDone)}));
+    ASSERT_TRUE(aReady.wait(waitMs));
+    const std::string putPin = pin(L"pin2.txt");
+    const std::string makeFolder = "mkdir \"\\! menu\\! StickyScraps\\New\"";
+    const std::string deletePin = "delete \"" + workFolder + "\\First pin_1.scrap\"";
+    HostInBackground b(plugin, script({"init", "pump 1100", listWork, signal(bReady), await(snapshotTaken), putPin,
+                                       makeFolder, deletePin, "pump 1100", listWork, signal(bDone)}));
+    ASSERT_TRUE(bReady.wait(waitMs));
+    const std::map<std::wstring, std::string> before = filesOf(plugin);
+    snapshotTaken.set();
+    const HostRun first = a.finish();
+    const HostRun second = b.finish();
+    expectCleanRun(first);
+    expectCleanRun(second);
+
+    EXPECT_EQ(entriesOf(second, listWork, 0), Lines{"First pin_1.scrap"}) << second.output;
+    EXPECT_NE(second.outputOf(putPin), Lines{"result 0"});
+    EXPECT_EQ(second.outputOf(makeFolder), Lines{"result false"});
+    EXPECT_EQ(second.outputOf(deletePin), Lines{"result false"});
+    EXPECT_EQ(entriesOf(second, listWork, 1), Lines{"First pin_1.scrap"});
+    EXPECT_EQ(filesOf(plugin), before) << "the reader changed files of the store";
+}
+
+TEST_F(TwoInstances, AWriterThatDiesLeavesTheFolderToTheNext) {
+    // The stand-in ends through TerminateProcess, as a killed process would:
+    // nothing of the plug-in runs, the system closes its handles.
+    const HostRun killed = runHost(plugin, script({"init", "clip-text One", "pump 400", "selftest-crash"}));
+    EXPECT_EQ(killed.exitCode, 101u) << killed.output;
+    const HostRun next = runInitialised(plugin, {"clip-text Two", "pump 400", pin(L"pin1.txt"), listRoot});
+    EXPECT_EQ(entriesOf(next, listRoot), (Lines{"Two_2.scrap", "One_1.scrap"})) << next.output;
+    EXPECT_EQ(next.outputOf(pin(L"pin1.txt")), Lines{"result 0"});
+    EXPECT_EQ(indexIds(plugin, L"Tindral_sticky.json"), Lines{"3"});
+}
+
+}  // namespace
