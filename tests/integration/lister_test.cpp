@@ -467,14 +467,35 @@ TEST_F(ListerTest, TextsTheEditorWouldRewriteAreShownWholeAndAreNoEdit) {
 
 // An edit of such a text counts only what was typed, and the text handed
 // over is what the editor shows.
-TEST_F(ListerTest, AnEditOfATextWithLfBreaksCountsOnlyWhatWasTyped) {
-    const HostRun run = runViewerScript(
-        plugin, {open(L"Lines_12.scrap", bom + "one\ntwo\nthree"), "lister-key 1 ctrl+e", "lister-type 1 X",
-                 "pump 300", "lister-state 1", "lister-key 1 ctrl+e", "lister-state 1", "clip-read"});
+TEST_F(ListerTest, AnEditOfATextTheEditorRewroteCountsOnlyWhatWasTyped) {
+    struct Case {
+        const wchar_t* name;
+        std::string stored;  // after the byte order mark
+        std::string saved;   // as the clipboard holds it after typing X at the start
+        std::string distance;
+    };
+    const std::vector<Case> cases = {
+        {L"Lf_81.scrap", "one\ntwo\nthree", "Xone{CR}{LF}two{CR}{LF}three", "lev(a,b): 1 (6%)"},  // 1 of 16 units
+        {L"Cr_82.scrap", "one\rtwo", "Xone{CR}{LF}two", "lev(a,b): 1 (11%)"},
+        {L"CrCrLf_83.scrap", "one\r\r\ntwo", "Xone{CR}{LF}{CR}{LF}two", "lev(a,b): 1 (9%)"},
+        {L"Nul_84.scrap", std::string("one\0two", 7), "Xone\xEF\xBF\xBDtwo", "lev(a,b): 1 (12%)"},
+    };
+    std::vector<std::string> script;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string viewer = std::to_string(i + 1);
+        script.insert(script.end(), {open(cases[i].name, bom + cases[i].stored), "lister-key " + viewer + " ctrl+e",
+                                     "lister-type " + viewer + " X", "pump 300", "lister-state " + viewer,
+                                     "lister-key " + viewer + " ctrl+e", "lister-state " + viewer, "clip-read"});
+    }
+    const HostRun run = runViewerScript(plugin, script);
     SCOPED_TRACE("stand-in output:\n" + run.output);
-    EXPECT_EQ(viewerState(run, 1, 0)["part 4"], "lev(a,b): 1 (6%)");  // 1 of 16 units
-    expectReadMode(viewerState(run, 1, 1), "Xone{CR}{LF}two{CR}{LF}three");
-    EXPECT_EQ(run.outputOf("clip-read"), std::vector<std::string>{"text Xone{CR}{LF}two{CR}{LF}three"});
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(toUtf8(cases[i].name));
+        const int viewer = static_cast<int>(i + 1);
+        EXPECT_EQ(viewerState(run, viewer, 0)["part 4"], cases[i].distance);
+        expectReadMode(viewerState(run, viewer, 1), cases[i].saved);
+        EXPECT_EQ(run.outputOf("clip-read", i), std::vector<std::string>{"text " + cases[i].saved});
+    }
 }
 
 // Windows reports AltGr as Ctrl+Alt: AltGr+E types the euro sign on a German
