@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "support/temp_folder.h"
+#include "shared/win_handles.h"
 #include "wlx/clipboard_handover.h"
 #include "wlx/edit_distance.h"
 #include "wlx/editor.h"
@@ -249,6 +251,28 @@ TEST(ListerPreview, OnlyWholeBitmapFilesAreLoaded) {
         SCOPED_TRACE(testing::Message() << c.start.size() << " bytes of " << c.size);
         EXPECT_EQ(isCompleteBitmapFile(c.start, c.size), c.complete);
     }
+}
+
+// The preview paints through a memory bitmap selected into a memory DC. Its
+// owners, declared in that order, put the DC's own bitmap back before the
+// painted one is deleted, however the scope is left: a bitmap still selected
+// would not be deleted at all.
+TEST(ListerPreview, APaintedBitmapIsDeselectedBeforeItIsDeleted) {
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(dc);
+    const HGDIOBJ original = GetCurrentObject(dc.get(), OBJ_BITMAP);
+    HBITMAP painted = nullptr;
+    try {
+        UniqueBitmap canvas(CreateBitmap(8, 8, 1, 32, nullptr));
+        painted = canvas.get();
+        const SelectedObject selected(dc.get(), canvas.get());
+        ASSERT_TRUE(selected.selected());
+        EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_BITMAP), painted);
+        throw std::runtime_error("painting failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_BITMAP), original);
+    EXPECT_EQ(GetObjectType(painted), 0u) << "the painted bitmap was not deleted";
 }
 
 TEST(ListerPreview, PictureThatIsNoBitmapFileIsShownButNotOpenable) {
