@@ -279,11 +279,13 @@ struct Key {
     UINT virtualKey = 0;
     bool control = false;
     bool shift = false;
+    bool alt = false;
     bool extended = false;
 };
 
-// "ctrl+e", "shift+end", "escape", "a", "f3": modifiers ctrl and shift, then
-// one key name or a single letter or digit.
+// "ctrl+e", "shift+end", "escape", "a", "f3", "altgr+e": modifiers ctrl,
+// shift and alt (altgr is ctrl+alt, as Windows reports that key), then one
+// key name or a single letter or digit.
 bool parseKey(const std::wstring& text, Key& key) {
     static const struct {
         const wchar_t* name;
@@ -299,6 +301,8 @@ bool parseKey(const std::wstring& text, Key& key) {
     for (;;) {
         if (rest.rfind(L"ctrl+", 0) == 0) key.control = true, rest.erase(0, 5);
         else if (rest.rfind(L"shift+", 0) == 0) key.shift = true, rest.erase(0, 6);
+        else if (rest.rfind(L"alt+", 0) == 0) key.alt = true, rest.erase(0, 4);
+        else if (rest.rfind(L"altgr+", 0) == 0) key.control = key.alt = true, rest.erase(0, 6);
         else break;
     }
     for (const auto& entry : names) {
@@ -333,6 +337,7 @@ public:
         memcpy(state, saved_, sizeof state);
         state[VK_CONTROL] = state[VK_LCONTROL] = key.control ? 0x80 : 0;
         state[VK_SHIFT] = state[VK_LSHIFT] = key.shift ? 0x80 : 0;
+        state[VK_MENU] = state[VK_RMENU] = key.alt ? 0x80 : 0;
         SetKeyboardState(state);
     }
     ~HeldModifiers() { SetKeyboardState(saved_); }

@@ -45,8 +45,9 @@ struct FindHandleTraits {
     static Handle empty() { return INVALID_HANDLE_VALUE; }
     static void close(Handle h) { FindClose(h); }
 };
+template <typename GdiHandle>  // HGDIOBJ or one of its typed forms (HBITMAP, HBRUSH, HFONT...)
 struct GdiObjectTraits {
-    using Handle = HGDIOBJ;
+    using Handle = GdiHandle;
     static Handle empty() { return nullptr; }
     static void close(Handle h) { DeleteObject(h); }
 };
@@ -60,6 +61,11 @@ struct ModuleTraits {
     static Handle empty() { return nullptr; }
     static void close(Handle h) { FreeLibrary(h); }
 };
+struct WindowTraits {
+    using Handle = HWND;
+    static Handle empty() { return nullptr; }
+    static void close(Handle h) { DestroyWindow(h); }
+};
 struct GlobalMemoryTraits {
     using Handle = HGLOBAL;
     static Handle empty() { return nullptr; }
@@ -69,10 +75,16 @@ struct GlobalMemoryTraits {
 using UniqueFile = UniqueResource<FileHandleTraits>;
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFind = UniqueResource<FindHandleTraits>;
-using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
+using UniqueGdiObject = UniqueResource<GdiObjectTraits<HGDIOBJ>>;
+using UniqueBitmap = UniqueResource<GdiObjectTraits<HBITMAP>>;
+using UniqueBrush = UniqueResource<GdiObjectTraits<HBRUSH>>;
+using UniqueFont = UniqueResource<GdiObjectTraits<HFONT>>;
 using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
 using UniqueGlobal = UniqueResource<GlobalMemoryTraits>;
+// A window destroyed with its owner unless released: a window under
+// construction that must not outlive a failure.
+using UniqueWindow = UniqueResource<WindowTraits>;
 
 // A locked HGLOBAL; unlocks on destruction. data() is null when the lock failed.
 class LockedGlobal {
@@ -104,4 +116,62 @@ public:
 
 private:
     bool opened_;
+};
+
+// The painting of one WM_PAINT: BeginPaint now, EndPaint at scope end. dc()
+// is null when BeginPaint failed; nothing is then ended.
+class PaintDc {
+public:
+    explicit PaintDc(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+    ~PaintDc() {
+        if (dc_) ::EndPaint(window_, &paint_);
+    }
+    PaintDc(const PaintDc&) = delete;
+    PaintDc& operator=(const PaintDc&) = delete;
+    HDC dc() const { return dc_; }
+    const PAINTSTRUCT& paint() const { return paint_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
+
+// The device context of a window's client area (GetDC), released at scope
+// end. dc() is null when GetDC failed.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : window_(window), dc_(::GetDC(window)) {}
+    ~WindowDc() {
+        if (dc_) ::ReleaseDC(window_, dc_);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// An object selected into a device context for the life of this owner; the
+// object that was there before is selected back at scope end, so the object
+// is free to be deleted afterwards. Declare it after the owners of the DC and
+// the object. selected() is false when nothing was selected.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ object)
+        : dc_(dc), previous_(dc && object ? ::SelectObject(dc, object) : nullptr) {
+        if (previous_ == HGDI_ERROR) previous_ = nullptr;
+    }
+    ~SelectedObject() {
+        if (previous_) ::SelectObject(dc_, previous_);
+    }
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+    bool selected() const { return previous_ != nullptr; }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
 };

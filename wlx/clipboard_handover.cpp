@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "shared/process_window.h"
 #include "shared/win_handles.h"
 
 const ClipboardCalls& realClipboardCalls() {
@@ -36,10 +37,16 @@ bool putClipboardText(HWND owner, const std::wstring& text, const ClipboardCalls
     return true;
 }
 
+HWND ownBackgroundWindow() {
+    return findOwnMessageWindow(backgroundWindowClass);
+}
+
 void notifyOwnClipboardWrite(uint32_t id, uint32_t distance) {
-    HWND window = FindWindowExW(HWND_MESSAGE, nullptr, backgroundWindowClass, nullptr);
+    HWND window = ownBackgroundWindow();
     if (!window) return;
     const UINT marker = RegisterWindowMessageW(ownWriteMarkerName);
     if (marker == 0) return;
-    SendMessageW(window, marker, static_cast<WPARAM>(id), static_cast<LPARAM>(distance));
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, marker, static_cast<WPARAM>(id), static_cast<LPARAM>(distance), SMTO_ABORTIFHUNG,
+                        ownWriteMarkerTimeoutMs, &ignored);
 }

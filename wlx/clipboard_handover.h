@@ -21,7 +21,19 @@ const ClipboardCalls& realClipboardCalls();
 // be opened, or when memory or the clipboard failed (it is then left empty).
 bool putClipboardText(HWND owner, const std::wstring& text, const ClipboardCalls& calls = realClipboardCalls());
 
-// Tells the file-system plug-in's background window, synchronously, that the
-// clipboard now holds the edited text of entry `id` (0: none) at `distance`
-// from the shown text. Does nothing when the window is not there.
+// The background window of the file-system plug-in loaded in this process,
+// or null. Other processes (other file manager instances) have windows of
+// the same class; they are not this viewer's business.
+HWND ownBackgroundWindow();
+
+// How long a save waits for the background window to take the marker. The
+// window normally belongs to the viewer's own thread and is called directly;
+// the limit only matters when it does not answer.
+constexpr UINT ownWriteMarkerTimeoutMs = 1000;
+
+// Tells the file-system plug-in's background window in this process,
+// synchronously, that the clipboard now holds the edited text of entry `id`
+// (0: none) at `distance` from the shown text. Does nothing when the window
+// is not there; gives up after ownWriteMarkerTimeoutMs, or at once when the
+// window's thread is hung.
 void notifyOwnClipboardWrite(uint32_t id, uint32_t distance);

@@ -40,8 +40,9 @@ std::wstring distanceStatusText(bool editMode, const std::wstring& baseline, con
                                 const std::wstring& tooLargeText);
 
 // The rich-edit position of a UTF-16 offset into `text`: the offset clamped to
-// the text's length, less the CR LF pairs wholly before it (the control keeps
-// each line break as one character).
+// the text's length, less the CR LF pairs wholly before it. The control keeps
+// each line break as one character: a CR LF pair, a lone CR and a lone LF
+// alike, once the text went in as textForEditor (editor_text.h) writes it.
 long toEditorPosition(const std::wstring& text, uint64_t offset);
 
 // The fragment named by a range file's content "<start>,<end>" (decimal, only

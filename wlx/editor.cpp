@@ -3,26 +3,19 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include <vector>
+#include <new>
 
 #include "shared/editor_font.h"
 #include "shared/file_name_id.h"
 #include "shared/language.h"
 #include "wlx/clipboard_handover.h"
 #include "wlx/edit_distance.h"
+#include "wlx/editor_text.h"
 #include "wlx/lister_state.h"
 #include "wlx/status_text.h"
 
 namespace {
 WNDPROC previousEditorProc = nullptr;
-
-std::wstring editorText(HWND editor) {
-    const int length = GetWindowTextLengthW(editor);
-    if (length <= 0) return std::wstring();
-    std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(editor, buffer.data(), length + 1);
-    return std::wstring(buffer.data(), copied > 0 ? static_cast<size_t>(copied) : 0);
-}
 
 void applyEditorFont(HWND editor, const ThemeColors& colours) {
     CHARFORMAT2W format{};
@@ -42,10 +35,19 @@ bool rootIsHostMainWindow(HWND window) {
 }
 
 void discardEdits(ListerWindow& record) {
-    setEditorText(record.editor, record.baseline, listerColours(true));
+    record.baseline = showInEditor(record.editor, record.baseline, listerColours(true));
     setEditMode(record, false);
 }
 }  // namespace
+
+std::wstring editorText(HWND editor) {
+    const int length = GetWindowTextLengthW(editor);
+    if (length <= 0) return std::wstring();
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(editor, text.data(), length + 1);
+    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+    return text;
+}
 
 ThemeColors listerColours(bool editMode) {
     return listerTheme(listerSettingsPath(), editMode);
@@ -60,12 +62,13 @@ void applyEditorColours(HWND editor, const ThemeColors& colours) {
     SendMessageW(editor, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
 }
 
-void setEditorText(HWND editor, const std::wstring& text, const ThemeColors& colours) {
+std::wstring showInEditor(HWND editor, const std::wstring& stored, const ThemeColors& colours) {
     applyEditorFont(editor, colours);
-    SetWindowTextW(editor, text.c_str());
+    SetWindowTextW(editor, textForEditor(stored).c_str());
     // The control may drop the character format with its text: set it again.
     applyEditorFont(editor, colours);
     applyEditorColours(editor, colours);
+    return editorText(editor);
 }
 
 void setEditMode(ListerWindow& record, bool on) {
@@ -76,33 +79,48 @@ void setEditMode(ListerWindow& record, bool on) {
         InvalidateRect(record.editor, nullptr, TRUE);
     }
     updateDistanceText(record);
-    if (record.editor) {
-        HWND container = GetParent(record.editor);
-        layoutListerWindow(container, &record);
-        InvalidateRect(container, nullptr, TRUE);  // gaps between the children take the new colours
-    }
+    if (record.editor) layoutAndRepaint(GetParent(record.editor), record);
 }
 
-void saveEdits(ListerWindow& record) {
-    if (!record.editor) return;
-    const std::wstring text = editorText(record.editor);
+const SaveCalls& realSaveCalls() {
+    static const SaveCalls calls;
+    return calls;
+}
+
+namespace {
+// The save itself; false when the clipboard could not take the text.
+bool handOverEdits(ListerWindow& record, const ClipboardCalls& clipboard) {
+    std::wstring text = editorText(record.editor);
     if (text == record.baseline) {
         setEditMode(record, false);
-        return;
+        return true;
     }
-    if (!putClipboardText(GetParent(record.editor), text)) {
-        MessageBeep(MB_ICONWARNING);
-        return;
-    }
+    if (!putClipboardText(GetParent(record.editor), text, clipboard)) return false;
     notifyOwnClipboardWrite(idFromFileName(record.filePath), saveDistance(record.baseline, text));
-    record.baseline = text;
+    record.baseline = std::move(text);
     setEditMode(record, false);
+    return true;
+}
+}  // namespace
+
+void saveEdits(ListerWindow& record, const SaveCalls& calls) {
+    if (!record.editor) return;
+    bool saved = false;
+    try {
+        saved = handOverEdits(record, calls.clipboard);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!saved) calls.messageBeep(MB_ICONWARNING);
 }
 
 void updateDistanceText(ListerWindow& record) {
-    const std::wstring current = record.editMode && record.editor ? editorText(record.editor) : record.baseline;
-    record.distanceText =
-        distanceStatusText(record.editMode, record.baseline, current, translate(L"LstLevTooLarge", L"(large)"));
+    if (!record.editMode || !record.editor) {
+        // Read mode shows a fixed text: the texts need not be read, let alone copied.
+        record.distanceText = distanceStatusText(false, std::wstring(), std::wstring(), std::wstring());
+        return;
+    }
+    record.distanceText = distanceStatusText(true, record.baseline, editorText(record.editor),
+                                             translate(L"LstLevTooLarge", L"(large)"));
 }
 
 void updateStatusBar(ListerWindow& record) {
@@ -127,13 +145,14 @@ void updateStatusBar(ListerWindow& record) {
     }
 }
 
-EditorKeyAction editorKeyAction(WPARAM key, bool ctrl, bool editMode, bool hostMainWindowIsRoot) {
+EditorKeyAction editorKeyAction(WPARAM key, KeyModifiers held, bool editMode, bool hostMainWindowIsRoot) {
     if (key == VK_ESCAPE) {
         if (editMode) return EditorKeyAction::Discard;
         return hostMainWindowIsRoot ? EditorKeyAction::PassOn : EditorKeyAction::CloseViewer;
     }
-    if (ctrl && key == 'E') return editMode ? EditorKeyAction::Save : EditorKeyAction::EnterEditMode;
-    if (ctrl && key == 'S' && editMode) return EditorKeyAction::Save;
+    const bool shortcut = held.ctrl && !held.alt;
+    if (shortcut && key == 'E') return editMode ? EditorKeyAction::Save : EditorKeyAction::EnterEditMode;
+    if (shortcut && key == 'S' && editMode) return EditorKeyAction::Save;
     return EditorKeyAction::PassOn;
 }
 
@@ -146,8 +165,10 @@ namespace {
 bool handleEditorKey(HWND editor, WPARAM key) {
     ListerWindow* record = listerWindowOf(GetParent(editor));
     if (!record) return false;
-    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    switch (editorKeyAction(key, ctrl, record->editMode, key == VK_ESCAPE && rootIsHostMainWindow(editor))) {
+    KeyModifiers held;
+    held.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    held.alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    switch (editorKeyAction(key, held, record->editMode, key == VK_ESCAPE && rootIsHostMainWindow(editor))) {
     case EditorKeyAction::EnterEditMode:
         setEditMode(*record, true);
         return true;

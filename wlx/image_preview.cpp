@@ -64,15 +64,14 @@ bool isCompleteBitmapFile(const std::string& start, unsigned long long fileSize)
 }
 
 void loadPreviewImage(ListerWindow& record) {
-    if (record.previewBitmap) DeleteObject(record.previewBitmap);
-    record.previewBitmap = nullptr;
+    record.previewBitmap.reset();
     record.imagePath.clear();
     const std::wstring path = readImageSidecar(record.filePath);
     if (path.empty() || path.find(L'\0') != std::wstring::npos) return;
     const std::optional<FileStart> picture = readFileStart(path, maxBitmapHeaderBytes);
     if (!picture || !isCompleteBitmapFile(picture->bytes, picture->size)) return;
-    record.previewBitmap = static_cast<HBITMAP>(
-        LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    record.previewBitmap.reset(static_cast<HBITMAP>(
+        LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
     if (record.previewBitmap && isOpenablePreviewPath(path)) record.imagePath = path;
 }
 
@@ -81,39 +80,42 @@ ListerWindow* recordOfPreview(HWND preview) {
     return listerWindowOf(GetParent(preview));
 }
 
+// Draws the whole bitmap into `to` of the target, scaled with halftoning.
+void drawScaled(HDC target, const RECT& to, HBITMAP bitmap, const BITMAP& info) {
+    UniqueMemoryDc source(CreateCompatibleDC(target));
+    if (!source) return;
+    const SelectedObject selected(source.get(), bitmap);
+    if (!selected.selected()) return;
+    SetStretchBltMode(target, HALFTONE);
+    SetBrushOrgEx(target, 0, 0, nullptr);
+    StretchBlt(target, to.left, to.top, to.right - to.left, to.bottom - to.top, source.get(), 0, 0, info.bmWidth,
+               info.bmHeight, SRCCOPY);
+}
+
+// Paints into a memory bitmap first, then copies it to the window at once.
 void paintPreview(HWND window) {
-    PAINTSTRUCT paint{};
-    HDC target = BeginPaint(window, &paint);
-    if (!target) return;
+    const PaintDc paint(window);
+    if (!paint.dc()) return;
     RECT client{};
     GetClientRect(window, &client);
     const int width = client.right, height = client.bottom;
-    ListerWindow* record = recordOfPreview(window);
-    UniqueMemoryDc buffer(CreateCompatibleDC(target));
-    UniqueGdiObject canvas(CreateCompatibleBitmap(target, width > 1 ? width : 1, height > 1 ? height : 1));
-    if (buffer && canvas) {
-        HGDIOBJ oldCanvas = SelectObject(buffer.get(), canvas.get());
-        UniqueGdiObject background(CreateSolidBrush(listerColours(record && record->editMode).Background));
-        RECT all{0, 0, width, height};
-        FillRect(buffer.get(), &all, static_cast<HBRUSH>(background.get()));
-        if (record && record->previewBitmap) {
-            BITMAP info{};
-            GetObjectW(record->previewBitmap, sizeof(info), &info);
-            const RECT to = previewTarget(width, height, info.bmWidth, info.bmHeight);
-            UniqueMemoryDc source(CreateCompatibleDC(target));
-            if (source) {
-                HGDIOBJ oldBitmap = SelectObject(source.get(), record->previewBitmap);
-                SetStretchBltMode(buffer.get(), HALFTONE);
-                SetBrushOrgEx(buffer.get(), 0, 0, nullptr);
-                StretchBlt(buffer.get(), to.left, to.top, to.right - to.left, to.bottom - to.top, source.get(), 0, 0,
-                           info.bmWidth, info.bmHeight, SRCCOPY);
-                SelectObject(source.get(), oldBitmap);
-            }
+    const ListerWindow* record = recordOfPreview(window);
+    UniqueMemoryDc buffer(CreateCompatibleDC(paint.dc()));
+    UniqueBitmap canvas(CreateCompatibleBitmap(paint.dc(), width > 1 ? width : 1, height > 1 ? height : 1));
+    if (!buffer || !canvas) return;
+    const SelectedObject selected(buffer.get(), canvas.get());
+    if (!selected.selected()) return;
+    UniqueBrush background(CreateSolidBrush(listerColours(record && record->editMode).Background));
+    const RECT all{0, 0, width, height};
+    if (background) FillRect(buffer.get(), &all, background.get());
+    if (record && record->previewBitmap) {
+        BITMAP info{};
+        if (GetObjectW(record->previewBitmap.get(), sizeof(info), &info)) {
+            drawScaled(buffer.get(), previewTarget(width, height, info.bmWidth, info.bmHeight),
+                       record->previewBitmap.get(), info);
         }
-        BitBlt(target, 0, 0, width, height, buffer.get(), 0, 0, SRCCOPY);
-        SelectObject(buffer.get(), oldCanvas);
     }
-    EndPaint(window, &paint);
+    BitBlt(paint.dc(), 0, 0, width, height, buffer.get(), 0, 0, SRCCOPY);
 }
 
 LRESULT handlePreviewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -83,16 +83,38 @@ void eraseContainerGaps(HWND container, HDC dc, const ListerWindow& record) {
     }
     RECT client{};
     GetClientRect(container, &client);
-    UniqueGdiObject brush(CreateSolidBrush(listerColours(record.editMode).Background));
-    FillRect(dc, &client, static_cast<HBRUSH>(brush.get()));
+    UniqueBrush brush(CreateSolidBrush(listerColours(record.editMode).Background));
+    if (brush) FillRect(dc, &client, brush.get());
 }
 
 void stopDistanceTimer(HWND container) {
     KillTimer(container, distanceTimer);
 }
 
+ListerWindow* attachedRecord(HWND container) {
+    return reinterpret_cast<ListerWindow*>(GetWindowLongPtrW(container, GWLP_USERDATA));
+}
+
+// The container's record, owned by the window from here on.
+ListerWindow& attachNewRecord(HWND container) {
+    auto record = std::make_unique<ListerWindow>();
+    SetWindowLongPtrW(container, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record.get()));
+    return *record.release();
+}
+
+// The last message of the container: its children are gone, and so goes the
+// record with everything it holds.
+void freeRecord(HWND container) {
+    std::unique_ptr<ListerWindow> record(attachedRecord(container));
+    SetWindowLongPtrW(container, GWLP_USERDATA, 0);
+}
+
 LRESULT handleContainerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    ListerWindow* record = listerWindowOf(window);
+    if (message == WM_NCDESTROY) {
+        freeRecord(window);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    ListerWindow* record = attachedRecord(window);
     switch (message) {
     case WM_SIZE:
         layoutListerWindow(window, record);
@@ -138,30 +160,29 @@ ListerWindow* listerWindowOf(HWND container) {
     if (!container || !classes().container[0]) return nullptr;
     wchar_t className[96] = {};
     if (!GetClassNameW(container, className, 96) || lstrcmpW(className, classes().container) != 0) return nullptr;
-    return reinterpret_cast<ListerWindow*>(GetWindowLongPtrW(container, GWLP_USERDATA));
+    return attachedRecord(container);
 }
 
 HWND createListerWindow(HWND parent, const std::wstring& path) {
     prepareProcess();
     RECT client{};
     GetClientRect(parent, &client);
-    HWND container = CreateWindowExW(0, classes().container, L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
-                                     client.bottom, parent, nullptr, listerModule(), nullptr);
+    UniqueWindow container(CreateWindowExW(0, classes().container, L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                                           client.bottom, parent, nullptr, listerModule(), nullptr));
     if (!container) return nullptr;
-    auto record = std::make_unique<ListerWindow>();
-    record->editor = createChild(L"RICHEDIT50W", editorStyle, client.right, client.bottom - statusBarHeight, container);
-    record->statusBar = createChild(STATUSCLASSNAMEW, WS_CHILD | WS_VISIBLE, 0, 0, container);
-    record->preview = createChild(classes().preview, WS_CHILD, 0, 0, container);
-    ListerWindow& attached = *record;
-    SetWindowLongPtrW(container, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record.release()));
-    if (attached.editor) {
+    ListerWindow& record = attachNewRecord(container.get());
+    record.editor = createChild(L"RICHEDIT50W", editorStyle, client.right, client.bottom - statusBarHeight,
+                                container.get());
+    record.statusBar = createChild(STATUSCLASSNAMEW, WS_CHILD | WS_VISIBLE, 0, 0, container.get());
+    record.preview = createChild(classes().preview, WS_CHILD, 0, 0, container.get());
+    if (record.editor) {
         setEditorPreviousProc(reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(attached.editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorSubclassProc))));
+            SetWindowLongPtrW(record.editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorSubclassProc))));
     }
-    loadEntryIntoWindow(attached, path);
-    layoutListerWindow(container, &attached);
-    if (attached.editor) SetFocus(attached.editor);
-    return container;
+    loadEntryIntoWindow(record, path);
+    layoutListerWindow(container.get(), &record);
+    if (record.editor) SetFocus(record.editor);
+    return container.release();
 }
 
 bool loadNextIntoWindow(HWND container, const std::wstring& path) {
@@ -169,34 +190,30 @@ bool loadNextIntoWindow(HWND container, const std::wstring& path) {
     if (!record) return false;
     stopDistanceTimer(container);
     loadEntryIntoWindow(*record, path);
-    layoutListerWindow(container, record);
+    layoutAndRepaint(container, *record);  // the window may come from edit mode's colours
     return true;
 }
 
 void closeListerWindow(HWND container) {
-    ListerWindow* record = listerWindowOf(container);
-    if (record) SetWindowLongPtrW(container, GWLP_USERDATA, 0);
-    stopDistanceTimer(container);
+    if (listerWindowOf(container)) stopDistanceTimer(container);
     DestroyWindow(container);
-    if (!record) return;
-    if (record->previewBitmap) DeleteObject(record->previewBitmap);
-    delete record;
 }
 
 void loadEntryIntoWindow(ListerWindow& record, const std::wstring& path) {
-    const LocalTextFile file = readLocalTextFile(path);
+    LocalTextFile file = readLocalTextFile(path);
+    if (!file.ok) file.text.clear();
     record.filePath = path;
     record.encoding = file.ok ? file.encoding : TextEncoding::Utf8;
-    record.baseline = file.ok ? file.text : std::wstring();
     record.distanceText.clear();
     record.editMode = false;
-    const ThemeColors colours = listerColours(false);
     if (record.editor) {
         SendMessageW(record.editor, EM_EXLIMITTEXT, 0, 0x800000);
         SendMessageW(record.editor, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);
-        setEditorText(record.editor, record.baseline, colours);
+        record.baseline = showInEditor(record.editor, file.text, listerColours(false));
         SendMessageW(record.editor, EM_SETREADONLY, TRUE, 0);
-        applyRangeHighlight(record);
+        applyRangeHighlight(record, file.text);
+    } else {
+        record.baseline = std::move(file.text);
     }
     loadPreviewImage(record);
     if (record.preview) InvalidateRect(record.preview, nullptr, FALSE);
@@ -207,8 +224,8 @@ void layoutListerWindow(HWND container, ListerWindow* record) {
     if (!record) return;
     RECT client{};
     GetClientRect(container, &client);
-    const ListerLayout layout =
-        computeListerLayout(client.right, client.bottom, record->previewBitmap && !record->editMode);
+    const bool previewShown = record->previewBitmap && !record->editMode;
+    const ListerLayout layout = computeListerLayout(client.right, client.bottom, previewShown);
     auto place = [](HWND window, const RECT& r) {
         if (window) MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     };
@@ -223,6 +240,11 @@ void layoutListerWindow(HWND container, ListerWindow* record) {
         SendMessageW(record->statusBar, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
     }
     updateStatusBar(*record);
+}
+
+void layoutAndRepaint(HWND container, ListerWindow& record) {
+    layoutListerWindow(container, &record);
+    InvalidateRect(container, nullptr, TRUE);
 }
 
 void unregisterListerClasses() {

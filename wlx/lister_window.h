@@ -7,18 +7,22 @@
 #include <string>
 
 #include "shared/text_files.h"
+#include "shared/win_handles.h"
 
-// The record of one viewer window, attached to its container window.
+// The record of one viewer window, attached to its container window, which
+// owns it: it is freed when the container is destroyed, however that comes.
 struct ListerWindow {
     std::wstring filePath;
     TextEncoding encoding = TextEncoding::Utf8;
-    std::wstring baseline;  // text as last loaded or saved
+    // The text as the editor held it after the last load or save (what the
+    // control gives back, not the file's own line breaks).
+    std::wstring baseline;
     bool editMode = false;
     HWND editor = nullptr;
     HWND statusBar = nullptr;
     std::wstring distanceText;  // empty: computed at the next status update
     HWND preview = nullptr;
-    HBITMAP previewBitmap = nullptr;
+    UniqueBitmap previewBitmap;
     std::wstring imagePath;  // opened on a click on the preview; empty when none may be
 };
 
@@ -28,14 +32,16 @@ constexpr UINT_PTR distanceTimer = 1;
 ListerWindow* listerWindowOf(HWND container);
 
 // Creates the viewer window for the file as a child of `parent`. Returns the
-// container, or null when it could not be created.
+// container, or null when it could not be created. When anything throws
+// after the container was made, the container is destroyed (with its
+// record) before the exception goes on: no half-built window stays behind.
 HWND createListerWindow(HWND parent, const std::wstring& path);
 
 // Shows another file in an existing viewer window, in read mode. Returns
 // false when the window carries no record.
 bool loadNextIntoWindow(HWND container, const std::wstring& path);
 
-// Detaches and frees the record and destroys the window.
+// Stops the window's timer and destroys it; the record goes with it.
 void closeListerWindow(HWND container);
 
 // Unregisters the window classes this module registered (at unload).
@@ -46,3 +52,7 @@ void loadEntryIntoWindow(ListerWindow& record, const std::wstring& path);
 
 // Places editor, preview and status bar in the container; does nothing without a record.
 void layoutListerWindow(HWND container, ListerWindow* record);
+
+// The layout, then a repaint of the whole container with erasing, so that
+// the gaps between the children take the colours of the record's mode.
+void layoutAndRepaint(HWND container, ListerWindow& record);

@@ -29,7 +29,7 @@ void caretAtStart(HWND editor) {
 }
 }  // namespace
 
-void applyRangeHighlight(ListerWindow& record) {
+void applyRangeHighlight(ListerWindow& record, const std::wstring& storedText) {
     if (!record.editor) return;
     const uint32_t id = idFromFileName(record.filePath);
     const std::wstring path = id == 0 ? std::wstring() : rangeFilePath(id);
@@ -39,7 +39,7 @@ void applyRangeHighlight(ListerWindow& record) {
         caretAtStart(record.editor);
         return;
     }
-    SendMessageW(record.editor, EM_SETSEL, static_cast<WPARAM>(toEditorPosition(record.baseline, range->first)),
-                 static_cast<LPARAM>(toEditorPosition(record.baseline, range->second)));
+    SendMessageW(record.editor, EM_SETSEL, static_cast<WPARAM>(toEditorPosition(storedText, range->first)),
+                 static_cast<LPARAM>(toEditorPosition(storedText, range->second)));
     SendMessageW(record.editor, EM_SCROLLCARET, 0, 0);
 }

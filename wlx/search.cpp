@@ -3,6 +3,9 @@
 #include <commdlg.h>
 #include <richedit.h>
 
+#include "wlx/editor.h"
+#include "wlx/lister_window.h"
+
 SearchRange searchRange(int flags, LONG selectionStart, LONG selectionEnd, LONG textLength) {
     const bool first = (flags & lcs_findfirst) != 0;
     SearchRange range{};
@@ -39,5 +42,12 @@ bool findInEditor(HWND editor, const std::wstring& text, int flags) {
     if (found < 0) return false;
     SendMessageW(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&find.chrgText));
     SendMessageW(editor, EM_SCROLLCARET, 0, 0);
+    return true;
+}
+
+bool searchListerWindow(HWND container, const std::wstring& text, int flags) {
+    ListerWindow* record = listerWindowOf(container);
+    if (!record || !record->editor || !findInEditor(record->editor, text, flags)) return false;
+    updateStatusBar(*record);
     return true;
 }

@@ -25,3 +25,8 @@ SearchRange searchRange(int flags, LONG selectionStart, LONG selectionEnd, LONG 
 // Finds the text in the rich-edit control and selects and shows the match.
 // Returns false, leaving the selection alone, when there is none.
 bool findInEditor(HWND editor, const std::wstring& text, int flags);
+
+// ListSearchTextW for a viewer window: searches its editor and refreshes the
+// status bar after a match. False when there is no match, or when the window
+// carries no viewer record or has no editor.
+bool searchListerWindow(HWND container, const std::wstring& text, int flags);

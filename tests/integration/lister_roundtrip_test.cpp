@@ -102,6 +102,29 @@ TEST_F(RoundTripTest, ACapturedTextIsViewedEditedAndHandedBack) {
     EXPECT_EQ(readFileBytes(views.file(name)).value_or(""), bom + "Budget call");  // the viewer never writes the file
 }
 
+// A text copied with LF line breaks, as many programs copy it: the viewer
+// shows it with the editor's line breaks, and looking at it in edit mode
+// (Ctrl+E, Ctrl+E without a keystroke) neither touches the clipboard nor
+// marks the entry edited.
+TEST_F(RoundTripTest, ATextWithLfBreaksThatWasOnlyLookedAtStaysUnedited) {
+    const std::wstring name = L"Shopping list for Fr_" + std::to_wstring(firstNewId) + L".scrap";
+    const HostRun run = runViewerScript(
+        plugin, {"init", "clip-text \"Shopping list for Friday{LF}- bread{LF}- milk\"", "pump 500", "list \\",
+                 "get " + scriptPath(L"\\" + name) + " " + view(name), "lister-open " + view(name),
+                 "lister-key 1 ctrl+e", "pump 300", "lister-state 1", "lister-key 1 ctrl+e", "pump 300",
+                 "lister-state 1", "clip-read"});
+    SCOPED_TRACE("stand-in output:\n" + run.output);
+    EXPECT_EQ(entryNames(run, "list \\"), std::vector<std::string>{toUtf8(name)});
+    EXPECT_EQ(viewerState(run, 1, 0)["part 4"], "lev(a,b): 0 (0%)");
+    const ViewerState after = viewerState(run, 1, 1);
+    EXPECT_EQ(after["part 3"], "Read");
+    EXPECT_EQ(after["text"], "Shopping list for Friday{CR}{LF}- bread{CR}{LF}- milk");
+    EXPECT_EQ(run.outputOf("clip-read"), std::vector<std::string>{"text Shopping list for Friday{LF}- bread{LF}- milk"});
+    const std::string line = indexLine(plugin.readBytes(L"Tindral_history.json").value_or(""), firstNewId);
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.find("\"edited\":1"), std::string::npos) << line;
+}
+
 // A text block grown by two fragments opens with the last fragment selected,
 // and the range file it came with is used up.
 TEST_F(RoundTripTest, ATextBlockOpensWithItsLastFragmentSelected) {

@@ -8,12 +8,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/host_session.h"
 #include "support/temp_folder.h"
 #include "support/viewer_session.h"
+#include "shared/win_handles.h"
 
 namespace {
 
@@ -415,6 +418,104 @@ TEST_F(ListerTest, ATruncatedBitmapLeavesTheWindowWithoutPreview) {
     EXPECT_FALSE(previewShown(viewerState(run, 2)));
 }
 
+// The rich-edit control writes every line break back as CR LF, reads
+// CR CR LF as a soft break and stops at a NUL. The viewer gives it the text
+// in the form it keeps (a NUL shows as U+FFFD): a text that was only looked
+// at is no edit, and the range of a text block still selects its fragment.
+TEST_F(ListerTest, TextsTheEditorWouldRewriteAreShownWholeAndAreNoEdit) {
+    struct Case {
+        const wchar_t* name;
+        std::string stored;  // after the byte order mark
+        std::string shown;   // as lister-state prints it
+        std::string range;   // of "two", in units of the stored text
+        std::string selection;
+    };
+    const std::vector<Case> cases = {
+        {L"Lf", "one\ntwo\nthree", "one{CR}{LF}two{CR}{LF}three", "4,7", "4 7"},
+        {L"Cr", "one\rtwo", "one{CR}{LF}two", "4,7", "4 7"},
+        {L"CrCrLf", "one\r\r\ntwo", "one{CR}{LF}{CR}{LF}two", "6,9", "5 8"},
+        {L"Nul", std::string("one\0two", 7), "one\xEF\xBF\xBDtwo", "4,7", "4 7"},
+    };
+    const unsigned firstId = 3910000000u + GetCurrentProcessId() % 10000 * 10;  // apart from other tests' files
+    std::vector<std::string> script = {"clip-text untouched"};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::wstring id = std::to_wstring(firstId + i);
+        ASSERT_TRUE(writeFileBytes(windowsTemporaryFolder() + L"Tindral_range_" + id + L".txt", cases[i].range));
+        const std::string viewer = std::to_string(i + 1);
+        script.insert(script.end(), {open(std::wstring(cases[i].name) + L"_" + id + L".scrap", bom + cases[i].stored),
+                                     "lister-state " + viewer, "lister-key " + viewer + " ctrl+e", "pump 300",
+                                     "lister-state " + viewer, "lister-key " + viewer + " ctrl+e",
+                                     "lister-state " + viewer});
+    }
+    script.push_back("clip-read");
+    const HostRun run = runViewerScript(plugin, script);
+    SCOPED_TRACE("stand-in output:\n" + run.output);
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(toUtf8(cases[i].name));
+        const int viewer = static_cast<int>(i + 1);
+        const ViewerState shown = viewerState(run, viewer, 0);
+        expectReadMode(shown, cases[i].shown);
+        EXPECT_EQ(shown["selection"], cases[i].selection);
+        const ViewerState editing = viewerState(run, viewer, 1);
+        EXPECT_EQ(editing["part 3"], "Edit");
+        EXPECT_EQ(editing["part 4"], readDistance) << "nothing was typed";
+        expectReadMode(viewerState(run, viewer, 2), cases[i].shown);  // the second Ctrl+E saved nothing
+    }
+    EXPECT_EQ(run.outputOf("clip-read"), std::vector<std::string>{"text untouched"});
+}
+
+// An edit of such a text counts only what was typed, and the text handed
+// over is what the editor shows.
+TEST_F(ListerTest, AnEditOfATextTheEditorRewroteCountsOnlyWhatWasTyped) {
+    struct Case {
+        const wchar_t* name;
+        std::string stored;  // after the byte order mark
+        std::string saved;   // as the clipboard holds it after typing X at the start
+        std::string distance;
+    };
+    const std::vector<Case> cases = {
+        {L"Lf_81.scrap", "one\ntwo\nthree", "Xone{CR}{LF}two{CR}{LF}three", "lev(a,b): 1 (6%)"},  // 1 of 16 units
+        {L"Cr_82.scrap", "one\rtwo", "Xone{CR}{LF}two", "lev(a,b): 1 (11%)"},
+        {L"CrCrLf_83.scrap", "one\r\r\ntwo", "Xone{CR}{LF}{CR}{LF}two", "lev(a,b): 1 (9%)"},
+        {L"Nul_84.scrap", std::string("one\0two", 7), "Xone\xEF\xBF\xBDtwo", "lev(a,b): 1 (12%)"},
+    };
+    std::vector<std::string> script;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string viewer = std::to_string(i + 1);
+        script.insert(script.end(), {open(cases[i].name, bom + cases[i].stored), "lister-key " + viewer + " ctrl+e",
+                                     "lister-type " + viewer + " X", "pump 300", "lister-state " + viewer,
+                                     "lister-key " + viewer + " ctrl+e", "lister-state " + viewer, "clip-read"});
+    }
+    const HostRun run = runViewerScript(plugin, script);
+    SCOPED_TRACE("stand-in output:\n" + run.output);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(toUtf8(cases[i].name));
+        const int viewer = static_cast<int>(i + 1);
+        EXPECT_EQ(viewerState(run, viewer, 0)["part 4"], cases[i].distance);
+        expectReadMode(viewerState(run, viewer, 1), cases[i].saved);
+        EXPECT_EQ(run.outputOf("clip-read", i), std::vector<std::string>{"text " + cases[i].saved});
+    }
+}
+
+// Windows reports AltGr as Ctrl+Alt: AltGr+E types the euro sign on a German
+// keyboard and the e with ogonek on a Polish one. It neither switches to
+// edit mode nor saves; the character the key then types stays.
+TEST_F(ListerTest, AltGrTypesInsteadOfActingAsCtrl) {
+    const HostRun run = runViewerScript(
+        plugin, {"clip-text untouched", open(L"Price_13.scrap", bom + "Preis 10"), "lister-key 1 altgr+e",
+                 "lister-state 1", "lister-key 1 ctrl+e", "lister-select 1 8 8", "lister-type 1 \" \"",
+                 "lister-key 1 altgr+e", "lister-type 1 {U+20AC}", "lister-key 1 altgr+s", "lister-type 1 {U+015B}",
+                 "lister-state 1", "clip-read"});
+    SCOPED_TRACE("stand-in output:\n" + run.output);
+    expectReadMode(viewerState(run, 1, 0), "Preis 10");
+    const ViewerState typed = viewerState(run, 1, 1);
+    EXPECT_EQ(typed["part 3"], "Edit");
+    EXPECT_EQ(typed["readonly"], "no");
+    EXPECT_EQ(typed["text"], "Preis 10 \xE2\x82\xAC\xC5\x9B");
+    EXPECT_EQ(run.outputOf("clip-read"), std::vector<std::string>{"text untouched"});
+}
+
 // With the file-system plug-in started in the same process, a save puts the
 // edited text on the clipboard and marks the entry edited with the distance,
 // and the clipboard change is not captured as a new entry.
@@ -469,6 +570,76 @@ TEST(ListerHandOverTest, ABusyClipboardKeepsTheEdit) {
     EXPECT_EQ(entryNames(run, "list \\"), std::vector<std::string>{"Budget_1.scrap"});
     const std::string index = plugin.readBytes(L"Tindral_history.json").value_or("");
     EXPECT_NE(index.find(",\"dist\":1}"), std::string::npos) << index;
+}
+
+// A background window of the file-system plug-in's class in this test
+// program: another instance of the file manager, as the stand-in's viewer
+// sees it. It counts the own-write markers it receives.
+class ForeignBackgroundWindow {
+public:
+    ForeignBackgroundWindow() {
+        thread_ = std::thread([this] { serve(); });
+        WaitForSingleObject(ready_.get(), 5000);
+    }
+    ~ForeignBackgroundWindow() {
+        if (threadId_) PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    ForeignBackgroundWindow(const ForeignBackgroundWindow&) = delete;
+    ForeignBackgroundWindow& operator=(const ForeignBackgroundWindow&) = delete;
+    bool created() const { return created_; }
+    unsigned markers() const { return markers_; }
+
+private:
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == RegisterWindowMessageW(L"Tindral_OwnClipboardWrite_v2")) {
+            auto* self = reinterpret_cast<ForeignBackgroundWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+            if (self) ++self->markers_;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    void serve() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = proc;
+        windowClass.lpszClassName = L"TC_Tindral_BackgroundWnd_v1";
+        RegisterClassW(&windowClass);
+        HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                      nullptr);
+        if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here
+        created_ = window != nullptr;
+        threadId_ = GetCurrentThreadId();
+        SetEvent(ready_.get());
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+        if (window) DestroyWindow(window);
+    }
+
+    UniqueHandle ready_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<unsigned> markers_{0};
+    std::atomic<bool> created_{false};
+    std::atomic<DWORD> threadId_{0};
+    std::thread thread_;
+};
+
+// The viewer tells only the file-system plug-in of its own process about a
+// save. Here that plug-in is not started, and the background window of
+// another process must not take the marker (it would mark an entry of its
+// own store with the same identifier, or hold the viewer while it hangs).
+TEST(ListerHandOverTest, AnotherProcesssBackgroundWindowGetsNoMarker) {
+    const ForeignBackgroundWindow foreign;
+    ASSERT_TRUE(foreign.created());
+    PluginFolder plugin{pausedSettings};
+    TempFolder files;
+    ASSERT_TRUE(files.writeBytes(L"Meeting notes_1.scrap", bom + "Meeting notes"));
+    const HostRun run = runViewerScript(
+        plugin, {"lister-open " + scriptPath(files.file(L"Meeting notes_1.scrap")), "lister-key 1 ctrl+e",
+                 "lister-type 1 X", "lister-key 1 ctrl+e", "pump 300", "lister-state 1", "clip-read"});
+    SCOPED_TRACE("stand-in output:\n" + run.output);
+    EXPECT_EQ(viewerState(run, 1)["part 3"], "Read");
+    EXPECT_EQ(run.outputOf("clip-read"), std::vector<std::string>{"text XMeeting notes"});
+    EXPECT_EQ(foreign.markers(), 0u);
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 // which linked pictures may be opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "support/temp_folder.h"
+#include "shared/win_handles.h"
 #include "wlx/clipboard_handover.h"
+#include "wlx/edit_distance.h"
 #include "wlx/editor.h"
+#include "wlx/editor_text.h"
 #include "wlx/image_preview.h"
 #include "wlx/lister_layout.h"
 #include "wlx/search.h"
@@ -88,25 +94,84 @@ TEST(ListerStatusText, FillsEveryPlaceholder) {
 TEST(ListerKeys, ModesDecideWhatAKeyDoes) {
     struct Case {
         WPARAM key;
-        bool ctrl, editMode, inHostMainWindow;
+        bool ctrl, alt, editMode, inHostMainWindow;
         EditorKeyAction action;
     } cases[] = {
-        {'E', true, false, false, EditorKeyAction::EnterEditMode},
-        {'E', true, true, false, EditorKeyAction::Save},
-        {'E', false, false, false, EditorKeyAction::PassOn},
-        {'S', true, false, false, EditorKeyAction::PassOn},
-        {'S', true, true, false, EditorKeyAction::Save},
-        {VK_ESCAPE, false, false, false, EditorKeyAction::CloseViewer},
-        {VK_ESCAPE, true, false, false, EditorKeyAction::CloseViewer},
-        {VK_ESCAPE, false, true, false, EditorKeyAction::Discard},
-        {VK_ESCAPE, false, true, true, EditorKeyAction::Discard},
+        {'E', true, false, false, false, EditorKeyAction::EnterEditMode},
+        {'E', true, false, true, false, EditorKeyAction::Save},
+        {'E', false, false, false, false, EditorKeyAction::PassOn},
+        {'S', true, false, false, false, EditorKeyAction::PassOn},
+        {'S', true, false, true, false, EditorKeyAction::Save},
+        // AltGr arrives as Ctrl+Alt and types a character (AltGr+E: the euro
+        // sign, or the Polish e with ogonek; AltGr+S: the Polish s with acute).
+        {'E', true, true, true, false, EditorKeyAction::PassOn},
+        {'E', true, true, false, false, EditorKeyAction::PassOn},
+        {'S', true, true, true, false, EditorKeyAction::PassOn},
+        {'E', false, true, true, false, EditorKeyAction::PassOn},
+        {VK_ESCAPE, false, false, false, false, EditorKeyAction::CloseViewer},
+        {VK_ESCAPE, true, false, false, false, EditorKeyAction::CloseViewer},
+        {VK_ESCAPE, true, true, true, false, EditorKeyAction::Discard},
+        {VK_ESCAPE, false, false, true, false, EditorKeyAction::Discard},
+        {VK_ESCAPE, false, false, true, true, EditorKeyAction::Discard},
         // In the file manager's quick view the root window is the file manager itself.
-        {VK_ESCAPE, false, false, true, EditorKeyAction::PassOn},
-        {'A', true, true, false, EditorKeyAction::PassOn},
+        {VK_ESCAPE, false, false, false, true, EditorKeyAction::PassOn},
+        {'A', true, false, true, false, EditorKeyAction::PassOn},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "key " << c.key << " ctrl " << c.ctrl << " edit " << c.editMode);
-        EXPECT_EQ(editorKeyAction(c.key, c.ctrl, c.editMode, c.inHostMainWindow), c.action);
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " ctrl " << c.ctrl << " alt " << c.alt << " edit "
+                                        << c.editMode);
+        KeyModifiers held;
+        held.ctrl = c.ctrl;
+        held.alt = c.alt;
+        EXPECT_EQ(editorKeyAction(c.key, held, c.editMode, c.inHostMainWindow), c.action);
+    }
+}
+
+// What the editor is given: one line break form, and nothing that ends the
+// text early.
+TEST(ListerEditorText, EveryLineBreakBecomesCrLfAndNulShows) {
+    const struct {
+        std::wstring stored;
+        std::wstring shown;
+    } cases[] = {
+        {L"one\ntwo\nthree", L"one\r\ntwo\r\nthree"},
+        {L"one\rtwo", L"one\r\ntwo"},
+        {L"one\r\r\ntwo", L"one\r\n\r\ntwo"},  // the control would make one soft break of it
+        {L"one\n\rtwo", L"one\r\n\r\ntwo"},
+        {L"one\r\ntwo\r\n", L"one\r\ntwo\r\n"},  // already in the editor's form
+        {std::wstring(L"one\0two", 7), L"one\xFFFDtwo"},
+        {std::wstring(L"\0", 1), L"\xFFFD"},
+        {L"\r", L"\r\n"},
+        {L"\n\n", L"\r\n\r\n"},
+        {L"", L""},
+        {L"tab\there", L"tab\there"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(textForEditor(c.stored), c.shown) << testing::PrintToString(c.stored);
+        EXPECT_EQ(textForEditor(c.shown), c.shown) << "not stable: " << testing::PrintToString(c.shown);
+    }
+}
+
+// A range counts units of the stored text; the editor holds one character
+// per line break of the text it was given. Every offset of texts with each
+// form of line break lands where the editor has the same stored prefix.
+TEST(ListerEditorText, StoredOffsetsMapToTheEditorsCharacters) {
+    // The editor's length of a text in its own form: CR LF is one character.
+    const auto editorLength = [](const std::wstring& shown) {
+        long length = 0;
+        for (size_t i = 0; i < shown.size(); ++i, ++length) {
+            if (shown[i] == L'\r' && i + 1 < shown.size() && shown[i + 1] == L'\n') ++i;
+        }
+        return length;
+    };
+    const std::wstring texts[] = {L"ab\ncd\n\nef", L"ab\rcd\r\ref", L"ab\r\r\ncd\r\r\r\nef", L"a\n\r\nb\r\n\rc",
+                                  std::wstring(L"ab\0c\r\nd\0", 8)};
+    for (const std::wstring& text : texts) {
+        for (size_t offset = 0; offset <= text.size() + 1; ++offset) {
+            const std::wstring prefix = text.substr(0, std::min(offset, text.size()));
+            EXPECT_EQ(toEditorPosition(text, offset), editorLength(textForEditor(prefix)))
+                << testing::PrintToString(text) << " at " << offset;
+        }
     }
 }
 
@@ -188,6 +253,28 @@ TEST(ListerPreview, OnlyWholeBitmapFilesAreLoaded) {
     }
 }
 
+// The preview paints through a memory bitmap selected into a memory DC. Its
+// owners, declared in that order, put the DC's own bitmap back before the
+// painted one is deleted, however the scope is left: a bitmap still selected
+// would not be deleted at all.
+TEST(ListerPreview, APaintedBitmapIsDeselectedBeforeItIsDeleted) {
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(dc);
+    const HGDIOBJ original = GetCurrentObject(dc.get(), OBJ_BITMAP);
+    HBITMAP painted = nullptr;
+    try {
+        UniqueBitmap canvas(CreateBitmap(8, 8, 1, 32, nullptr));
+        painted = canvas.get();
+        const SelectedObject selected(dc.get(), canvas.get());
+        ASSERT_TRUE(selected.selected());
+        EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_BITMAP), painted);
+        throw std::runtime_error("painting failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_BITMAP), original);
+    EXPECT_EQ(GetObjectType(painted), 0u) << "the painted bitmap was not deleted";
+}
+
 TEST(ListerPreview, PictureThatIsNoBitmapFileIsShownButNotOpenable) {
     TempFolder dir;
     // A valid 1x1 BMP also under a name that is not ".bmp".
@@ -198,20 +285,20 @@ TEST(ListerPreview, PictureThatIsNoBitmapFileIsShownButNotOpenable) {
     record.filePath = dir.file(L"Entry_3.scrap");
     ASSERT_TRUE(dir.writeText(L"Entry_3.scrap.image", toUtf8(dir.file(L"pic.exe"))));
     loadPreviewImage(record);
-    EXPECT_NE(record.previewBitmap, nullptr);
+    EXPECT_NE(record.previewBitmap.get(), nullptr);
     EXPECT_EQ(record.imagePath, L"");
     ASSERT_TRUE(dir.writeText(L"Entry_3.scrap.image", toUtf8(dir.file(L"pic.bmp"))));
     loadPreviewImage(record);
-    EXPECT_NE(record.previewBitmap, nullptr);
+    EXPECT_NE(record.previewBitmap.get(), nullptr);
     EXPECT_EQ(record.imagePath, dir.file(L"pic.bmp"));
     ASSERT_TRUE(dir.writeBytes(L"cut.bmp", bmp.substr(0, bmp.size() - 2)));
     ASSERT_TRUE(dir.writeText(L"Entry_3.scrap.image", toUtf8(dir.file(L"cut.bmp"))));
     loadPreviewImage(record);
-    EXPECT_EQ(record.previewBitmap, nullptr) << "a picture cut short is not handed to the loader";
+    EXPECT_EQ(record.previewBitmap.get(), nullptr) << "a picture cut short is not handed to the loader";
     EXPECT_EQ(record.imagePath, L"");
     ASSERT_TRUE(dir.writeText(L"Entry_3.scrap.image", toUtf8(dir.file(L"missing.bmp"))));
     loadPreviewImage(record);
-    EXPECT_EQ(record.previewBitmap, nullptr);
+    EXPECT_EQ(record.previewBitmap.get(), nullptr);
     EXPECT_EQ(record.imagePath, L"");
 }
 

@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "shared/file_name_id.h"
 #include "shared/plugin_paths.h"
 #include "shared/theme.h"
+#include "shared/win_handles.h"
 #include "wlx/clipboard_handover.h"
 #include "wlx/lister_state.h"
 #include "wlx/lister_window.h"
@@ -168,17 +171,12 @@ TEST_F(ListerWindowTest, RangeFileSelectsTheLastFragmentOnce) {
 namespace {
 // The colour at a point of a window, read through a memory bitmap.
 COLORREF pixelOf(HWND window, int x, int y) {
-    HDC screen = GetDC(window);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, 1, 1, screen, x, y, SRCCOPY);
-    const COLORREF colour = GetPixel(memory, 0, 0);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, screen);
-    return colour;
+    const WindowDc screen(window);
+    UniqueMemoryDc memory(CreateCompatibleDC(screen.dc()));
+    UniqueBitmap bitmap(CreateCompatibleBitmap(screen.dc(), 1, 1));
+    const SelectedObject selected(memory.get(), bitmap.get());
+    BitBlt(memory.get(), 0, 0, 1, 1, screen.dc(), x, y, SRCCOPY);
+    return GetPixel(memory.get(), 0, 0);
 }
 
 RECT rectIn(HWND child, HWND container) {
@@ -187,6 +185,20 @@ RECT rectIn(HWND child, HWND container) {
     MapWindowPoints(nullptr, container, reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
+
+// The strip between the editor and the status bar, in the container's
+// client area; empty when the status bar fills its room.
+RECT statusGap(const ListerWindow& w, HWND container) {
+    const RECT editor = rectIn(w.editor, container), status = rectIn(w.statusBar, container);
+    return RECT{0, editor.bottom, editor.right, status.top};
+}
+
+// The gap's colour once the container has painted what is pending.
+COLORREF gapColour(HWND container, const RECT& gap) {
+    UpdateWindow(container);
+    pump(100);
+    return pixelOf(container, 10, gap.top);
+}
 }  // namespace
 
 // The status bar may take less height than it is given; the strip it leaves
@@ -194,21 +206,61 @@ RECT rectIn(HWND child, HWND container) {
 TEST_F(ListerWindowTest, GapAboveTheStatusBarTakesTheModesBackground) {
     ListerWindow& w = open(L"Gap.scrap", "text");
     pump(100);
-    const RECT editor = rectIn(w.editor, container), status = rectIn(w.statusBar, container);
-    if (status.top <= editor.bottom) GTEST_SKIP() << "the status bar fills its room here";
-    const int y = editor.bottom;
+    const RECT gap = statusGap(w, container);
+    if (IsRectEmpty(&gap)) GTEST_SKIP() << "the status bar fills its room here";
     {
         // Something else's pixels in the gap, as an earlier layout leaves them.
-        HDC dc = GetDC(container);
-        RECT gap{0, y, editor.right, status.top};
-        HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
-        FillRect(dc, &gap, magenta);
-        DeleteObject(magenta);
-        ReleaseDC(container, dc);
+        const WindowDc dc(container);
+        UniqueBrush magenta(CreateSolidBrush(RGB(255, 0, 255)));
+        FillRect(dc.dc(), &gap, magenta.get());
     }
-    ASSERT_EQ(pixelOf(container, 10, y), RGB(255, 0, 255));
+    ASSERT_EQ(pixelOf(container, 10, gap.top), RGB(255, 0, 255));
     pressKey(w.editor, 'E', true);
-    UpdateWindow(container);
+    EXPECT_EQ(gapColour(container, gap), listerTheme(listerSettingsPath(), true).Background);
+}
+
+// ListLoadNextW from edit mode returns to read mode: the strip the status
+// bar leaves takes the dark colours again, as a change of mode paints it.
+TEST_F(ListerWindowTest, NextFileFromEditModeRepaintsTheGapInReadColours) {
+    ListerWindow& w = open(L"Gap.scrap", "text");
     pump(100);
-    EXPECT_EQ(pixelOf(container, 10, y), listerTheme(listerSettingsPath(), true).Background);
+    const RECT gap = statusGap(w, container);
+    if (IsRectEmpty(&gap)) GTEST_SKIP() << "the status bar fills its room here";
+    pressKey(w.editor, 'E', true);
+    ASSERT_EQ(gapColour(container, gap), listerTheme(listerSettingsPath(), true).Background);
+    ASSERT_TRUE(dir.writeBytes(L"Next.scrap", "next"));
+    ASSERT_TRUE(loadNextIntoWindow(container, dir.file(L"Next.scrap")));
+    EXPECT_FALSE(w.editMode);
+    EXPECT_EQ(gapColour(container, gap), listerTheme(listerSettingsPath(), false).Background);
+}
+
+// The background window of a file manager instance whose thread does not
+// answer must not hold the viewer: the marker is given up after a short
+// wait, and the save goes on.
+TEST(ListerHandOver, ABackgroundWindowThatDoesNotAnswerDoesNotHoldTheSave) {
+    UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<bool> answering{false};
+    std::thread hung([&] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.lpszClassName = backgroundWindowClass;
+        RegisterClassW(&windowClass);
+        HWND window = CreateWindowExW(0, backgroundWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                      nullptr);
+        SetEvent(ready.get());
+        WaitForSingleObject(release.get(), 20000);  // serves no messages meanwhile
+        answering = true;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        DestroyWindow(window);
+    });
+    const bool started = WaitForSingleObject(ready.get(), 5000) == WAIT_OBJECT_0;
+    const bool found = started && ownBackgroundWindow() != nullptr;
+    if (found) notifyOwnClipboardWrite(7, 1);
+    const bool returnedWhileHung = !answering;
+    SetEvent(release.get());
+    hung.join();
+    ASSERT_TRUE(found) << "the background window of this process was not found";
+    EXPECT_TRUE(returnedWhileHung) << "the marker waited for the hung window";
 }

@@ -1,32 +1,3 @@
-// What every export of the file-system plug-in is built from: the export
-// declaration and a guard that turns any escaping exception (including an
-// allocation failure) into the interface's failure result.
+// The exports of the file-system plug-in use the guard both plug-ins share.
 #pragma once
-#include <windows.h>
-#include <string>
-
-#define TINDRAL_EXPORT extern "C" __declspec(dllexport)
-
-// Runs body() and returns its result; returns `failure` if anything is thrown.
-template <typename Result, typename Body>
-Result guarded(Result failure, Body&& body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
-}
-
-// The same for exports without a result.
-template <typename Body>
-void guardedVoid(Body&& body) noexcept {
-    try {
-        body();
-    } catch (...) {
-    }
-}
-
-// A string argument of the host; a null pointer reads as the empty string.
-inline std::wstring hostText(const WCHAR* text) {
-    return text ? std::wstring(text) : std::wstring();
-}
+#include "shared/export_guard.h"
