@@ -4,6 +4,7 @@
 #include "wfx/frame/store_refresh.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/index_files.h"
+#include "wfx/store/pinned_ops.h"
 #include "wfx/store/storage.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,9 @@ protected:
         ASSERT_FALSE(readerStore.access.writer);
     }
     // A change of the writer that reaches the disk.
-    void writerAddsCategory(const std::wstring& name) { ensureCategory(writerStore, name); }
+    void writerAddsCategory(const std::wstring& name) {
+        ASSERT_EQ(createCategory(writerStore, name).status, ChangeStatus::Done);
+    }
 
     StoreFolderState writer, reader;
     EntryStore writerStore, readerStore;
