@@ -8,8 +8,8 @@
 #include "wfx/capture/background_window.h"
 #include "shared/bmp_image.h"
 #include "wfx/capture/image_capture.h"
-#include "wfx/frame/module.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/module.h"
+#include "wfx/core/plugin_settings.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/storage.h"
 

@@ -2,8 +2,8 @@
 // memory the loaded store holds against the size of its texts.
 #include "bench.h"
 
-#include "wfx/frame/module.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/module.h"
+#include "wfx/core/plugin_settings.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/load_store.h"
 #include "wfx/store/storage.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/host_session.h"
-#include "wfx/frame/module.h"
+#include "wfx/core/module.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"
 

@@ -3,7 +3,7 @@
 // disk checked after each run and after a restart on the same folder.
 #include "support/host_session.h"
 #include "support/temp_folder.h"
-#include "wfx/frame/module.h"
+#include "wfx/core/module.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"
 

@@ -14,7 +14,7 @@
 #include "support/host_session.h"
 #include "support/temp_folder.h"
 #include "support/viewer_session.h"
-#include "wfx/frame/module.h"
+#include "wfx/core/module.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 #include "shared/language.h"
 #include "support/temp_folder.h"
-#include "wfx/frame/module.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/module.h"
+#include "wfx/core/plugin_settings.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 // The frame: once-only start-up, host status notifications, module folder.
 #include "unit/plugin_folder_fixture.h"
 #include "wfx/frame/frame_state.h"
-#include "wfx/frame/module.h"
+#include "wfx/core/module.h"
 #include "wfx/frame/startup.h"
 #include "wfx/frame/store_refresh.h"
 #include "wfx/store/entry_store.h"

@@ -6,7 +6,7 @@
 #include "wfx/capture/recent_images.h"
 #include "wfx/capture/source.h"
 #include "wfx/capture/text_capture.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/plugin_settings.h"
 #include "wfx/store/storage.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "wfx/capture/background_window.h"
 #include "wfx/capture/source.h"
 #include "wfx/capture/text_capture.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/plugin_settings.h"
 
 #include <windows.h>
 #include <shellapi.h>

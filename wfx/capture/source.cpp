@@ -1,7 +1,7 @@
 #include "wfx/capture/source.h"
 
 #include "shared/win_handles.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/plugin_settings.h"
 
 #include <windows.h>
 #include <cwchar>

@@ -5,7 +5,7 @@
 #include "wfx/capture/background_window.h"
 #include "wfx/capture/path_capture.h"
 #include "wfx/capture/source.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/plugin_settings.h"
 #include "wfx/store/entry_store.h"
 
 #include <algorithm>

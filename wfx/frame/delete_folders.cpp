@@ -4,7 +4,7 @@
 #include "shared/language.h"
 #include "wfx/frame/change_results.h"
 #include "wfx/frame/host_requests.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/plugin_settings.h"
 #include "wfx/frame/virtual_tree.h"
 #include "wfx/store/history_ops.h"
 #include "wfx/store/pinned_ops.h"

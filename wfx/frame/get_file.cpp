@@ -4,7 +4,7 @@
 #include "wfx/capture/recent_images.h"
 #include "wfx/frame/export_guard.h"
 #include "wfx/frame/file_results.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/plugin_settings.h"
 #include "wfx/frame/virtual_tree.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "shared/language.h"
 #include "wfx/capture/background_window.h"
-#include "wfx/frame/module.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/module.h"
+#include "wfx/core/plugin_settings.h"
 #include "wfx/frame/store_refresh.h"
 #include "wfx/store/load_store.h"
 

@@ -1,6 +1,6 @@
 #include "wfx/frame/store_refresh.h"
 
-#include "wfx/frame/module.h"
+#include "wfx/core/module.h"
 #include "wfx/store/load_store.h"
 #include "wfx/store/storage.h"
 

@@ -5,7 +5,7 @@
 #include "shared/settings.h"
 #include "shared/text_split.h"
 #include "wfx/frame/frame_state.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/plugin_settings.h"
 
 #include <algorithm>
 #include <cwctype>

@@ -2,7 +2,7 @@
 
 #include "shared/settings.h"
 #include "shared/text_split.h"
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/plugin_settings.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "wfx/store/storage.h"
 
 #include "shared/win_handles.h"
-#include "wfx/frame/module.h"
+#include "wfx/core/module.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -1,6 +1,6 @@
 #include "wfx/store/text_block_ops.h"
 
-#include "wfx/frame/plugin_settings.h"
+#include "wfx/core/plugin_settings.h"
 #include "wfx/store/clock.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"

@@ -1,4 +1,4 @@
-#include "wfx/frame/module.h"
+#include "wfx/core/module.h"
 
 HMODULE moduleHandle() {
     static HMODULE cached = nullptr;
