@@ -9,6 +9,14 @@
 // in memory only (clipboard, source program and decisions, no files), and
 // one round trip to the Wine server, which most clipboard and process calls
 // make.
+//
+// A second figure weighs how the history's files are written. The capture
+// writes them Durable (flushed to the disk before the rename); the same
+// round also times the chain with the history in memory followed by the
+// capture's own file work (entry file, eviction, index) written Durable and
+// written Fast, each against its floor of the same durability. The Durable
+// variant, next to the real capture, shows what the variants add over the
+// chain itself.
 #include "bench.h"
 
 #include "shared/win_handles.h"
@@ -120,13 +128,20 @@ struct Lookout {
     }
 };
 
+// The settings of the benchmark's plug-in folder: a full history of 1,000,
+// kept on disk or in memory only.
+void writeHistorySettings(const std::wstring& folder, bool persisted) {
+    writeSettings(folder, persisted ? "[history]\r\nmax_entries=1000\r\n"
+                                    : "[history]\r\nmax_entries=1000\r\npersist_history=0\r\n");
+}
+
 // The floor of one capture: the same entry file as a new file, the same
 // index bytes over the old index, and one entry file deleted.
 struct FloorTimes {
     double writes;
     double total;
 };
-FloorTimes timeFloor(const std::wstring& text, int round) {
+FloorTimes timeFloor(const std::wstring& text, int round, Durability durability) {
     const std::string entryBytes = entryFileBytes(text);
     const std::string indexBytes = utf8(historyIndexText(store().history));
     const std::wstring entry = historyTextPath(1000000 + round);
@@ -134,13 +149,33 @@ FloorTimes timeFloor(const std::wstring& text, int round) {
     const std::wstring index = historyIndexPath();
     writeTextFile(evicted, text);
     const double t0 = benchSeconds();
-    writeFileAtomic(entry, entryBytes.data(), entryBytes.size());
-    writeFileAtomic(index, indexBytes.data(), indexBytes.size());
+    writeFileAtomic(entry, entryBytes.data(), entryBytes.size(), durability);
+    writeFileAtomic(index, indexBytes.data(), indexBytes.size(), durability);
     const double t1 = benchSeconds();
     DeleteFileW(evicted.c_str());
     const double t2 = benchSeconds();
     DeleteFileW(entry.c_str());
     return {t1 - t0, t2 - t0};
+}
+
+// One capture with the history's files written at the given durability: the
+// chain with the history in memory only, then the file work the chain does
+// when the history is persisted (new entry file, the evicted entry's file
+// deleted, the index rewritten). Negative when the copy was not captured.
+double timeCaptureWrittenAs(Lookout& lookout, const std::wstring& folder, const std::wstring& text,
+                            Durability durability) {
+    writeHistorySettings(folder, false);
+    const uint32_t evicted = store().history.back().id;
+    const double chain = lookout.timeCapture(text);
+    const double t0 = benchSeconds();
+    const std::wstring historyFolder = storeFolderPath(StoreFolder::History);
+    writeTextFile(entryFilePath(historyFolder, store().history.front().id, L".scrap"), store().history.front().text,
+                  durability);
+    DeleteFileW(entryFilePath(historyFolder, evicted, L".scrap").c_str());
+    writeUtf8File(historyIndexPath(), historyIndexText(store().history), durability);
+    const double t1 = benchSeconds();
+    writeHistorySettings(folder, true);
+    return chain < 0 ? -1 : chain + (t1 - t0);
 }
 
 // Saving the history index (text, encoding and file) against writing the
@@ -175,37 +210,71 @@ double serverRoundTrip() {
     return median(samples);
 }
 
-BenchResult captureWithFullHistory() {
+// Medians of the side-by-side samples of one run.
+struct CaptureSamples {
+    std::vector<double> captures, floors, writes;          // the real chain, Durable
+    std::vector<double> durableVariant, fastVariant;       // chain + file work of each durability
+    std::vector<double> durableFloors, fastFloors;         // their floors, taken in the same round
+};
+
+// Prints the figures of the two durabilities; returns the Fast ratio.
+double reportDurabilities(CaptureSamples& s) {
+    const double durable = median(s.durableVariant), fast = median(s.fastVariant);
+    const double durableFloor = median(s.durableFloors), fastFloor = median(s.fastFloors);
+    benchDetail("history files written Durable: capture %.3f ms, floor %.3f ms, ratio %.2f", durable * 1000,
+                durableFloor * 1000, durableFloor > 0 ? durable / durableFloor : std::nan(""));
+    benchDetail("history files written Fast:    capture %.3f ms, floor %.3f ms, ratio %.2f", fast * 1000,
+                fastFloor * 1000, fastFloor > 0 ? fast / fastFloor : std::nan(""));
+    benchDetail("Fast against Durable: capture %.2f, floor %.2f (real chain, Durable, %.3f ms)",
+                durable > 0 ? fast / durable : std::nan(""), durableFloor > 0 ? fastFloor / durableFloor : std::nan(""),
+                median(s.captures) * 1000);
+    return fastFloor > 0 ? fast / fastFloor : std::nan("");
+}
+
+std::vector<BenchResult> captureWithFullHistory() {
     const std::wstring folder = benchFolder(L"capture");
     setPluginFolderForTesting(folder);
-    writeSettings(folder, "[history]\r\nmax_entries=1000\r\n");
+    writeHistorySettings(folder, true);
     fillHistory();
 
-    std::vector<double> captures, floors, writes, inMemory;
+    CaptureSamples samples;
+    std::vector<double> inMemory;
     size_t indexBytes = 0;
     IndexSaveTimes indexSave{};
+    int copy = 0;
     {
         Lookout lookout;
         for (int round = 0; round < rounds; ++round) {
-            const std::wstring text = copiedText(round);
-            const double capture = lookout.timeCapture(text);
+            const double capture = lookout.timeCapture(copiedText(copy++));
             if (capture < 0 || store().history.size() != fullHistory) continue;
-            const FloorTimes floor = timeFloor(text, round);
-            captures.push_back(capture);
-            floors.push_back(floor.total);
-            writes.push_back(floor.writes);
+            const FloorTimes floor = timeFloor(copiedText(copy), round, Durability::Durable);
+            samples.captures.push_back(capture);
+            samples.floors.push_back(floor.total);
+            samples.writes.push_back(floor.writes);
+
+            // The two durabilities in alternating order, so that neither
+            // always follows the other's disk work.
+            for (int k = 0; k < 2; ++k) {
+                const bool durableNow = (round + k) % 2 == 0;
+                const Durability durability = durableNow ? Durability::Durable : Durability::Fast;
+                const double variant = timeCaptureWrittenAs(lookout, folder, copiedText(copy++), durability);
+                const double variantFloor = timeFloor(copiedText(copy), round + rounds * (k + 1), durability).total;
+                if (variant < 0) continue;
+                (durableNow ? samples.durableVariant : samples.fastVariant).push_back(variant);
+                (durableNow ? samples.durableFloors : samples.fastFloors).push_back(variantFloor);
+            }
         }
         indexBytes = utf8(historyIndexText(store().history)).size();
         indexSave = timeIndexSave();
 
-        writeSettings(folder, "[history]\r\nmax_entries=1000\r\npersist_history=0\r\n");
+        writeHistorySettings(folder, false);
         for (int round = 0; round < sideRounds; ++round) {
-            const double capture = lookout.timeCapture(copiedText(rounds + round));
+            const double capture = lookout.timeCapture(copiedText(copy++));
             if (capture >= 0) inMemory.push_back(capture);
         }
     }
-    const size_t captured = captures.size();
-    const double capture = median(captures), floor = median(floors), write = median(writes);
+    const size_t captured = samples.captures.size();
+    const double capture = median(samples.captures), floor = median(samples.floors), write = median(samples.writes);
     benchDetail("%zu of %d copies captured; history of %d entries, index file of %zu bytes", captured, rounds,
                 fullHistory, indexBytes);
     benchDetail("capture %.3f ms; floor %.3f ms: entry and index files %.3f ms, one deletion %.3f ms (medians)",
@@ -214,11 +283,15 @@ BenchResult captureWithFullHistory() {
                 indexSave.write * 1000);
     benchDetail("the same chain with the history in memory only %.3f ms; one Wine server round trip %.3f ms",
                 median(inMemory) * 1000, serverRoundTrip() * 1000);
+    const bool allCaptured = captured == static_cast<size_t>(rounds) &&
+                             samples.durableVariant.size() + samples.fastVariant.size() == 2 * captured;
+    const double fastRatio = reportDurabilities(samples);
 
     store() = EntryStore{};
     removeBenchFolder(folder);
-    if (captured != static_cast<size_t>(rounds) || floor <= 0) return {"capture_text_full_history", std::nan(""), 1.3};
-    return {"capture_text_full_history", capture / floor, 1.3};
+    const double nothing = std::nan("");
+    return {{"capture_text_full_history", allCaptured && floor > 0 ? capture / floor : nothing, 1.3},
+            {"capture_text_full_history_fast", allCaptured ? fastRatio : nothing, 1.3}};
 }
 TINDRAL_BENCH("capture_text_full_history", captureWithFullHistory);
 

@@ -49,13 +49,24 @@ class Host:
         except (BrokenPipeError, OSError):
             pass  # it is gone: the lines still queued tell what it did
         deadline = time.monotonic() + timeout
+        gone_since = None
         while True:
             if self.ended:
                 raise HostDied(output)
             try:
-                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+                line = self.lines.get(timeout=0.05)
             except queue.Empty:
-                raise TimeoutError("no answer to %r within %d s; so far %r" % (command, timeout, output))
+                # A clipboard helper caught half-started by the kill keeps the
+                # output pipe open, so the end of the stand-in is the end of
+                # its output once the pipe has been read empty.
+                if self.proc.poll() is not None:
+                    gone_since = gone_since or time.monotonic()
+                    if time.monotonic() - gone_since > 0.5:
+                        self.ended = True
+                        raise HostDied(output)
+                elif time.monotonic() > deadline:
+                    raise TimeoutError("no answer to %r within %d s; so far %r" % (command, timeout, output))
+                continue
             if line is None:
                 self.ended = True
                 raise HostDied(output)
@@ -82,12 +93,43 @@ class Host:
                 pass
 
     def wait_gone(self):
+        """Waits for the end of the stand-in; then ends the clipboard helpers it
+        left (a helper whose start the kill interrupted never gets going).
+        Returns how many had to be ended."""
         self.proc.wait(timeout=30)
-        for stream in (self.proc.stdin,):
+        try:
+            self.proc.stdin.close()
+        except OSError:
+            pass
+        deadline = time.monotonic() + 2
+        while self._helpers() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        left = self._helpers()
+        for pid in left:
             try:
-                stream.close()
-            except OSError:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
                 pass
+        return len(left)
+
+    def _helpers(self):
+        """The clipboard helpers (tindral_host.exe --clip) of this prefix."""
+        prefix = ("WINEPREFIX=%s" % os.environ.get("WINEPREFIX", "")).encode()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == self.proc.pid:
+                continue
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    command = f.read()
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    environment = f.read().split(b"\0")
+            except OSError:
+                continue
+            if b"tindral_host.exe\0--clip" in command or b"tindral_host.exe --clip" in command:
+                if prefix in environment:
+                    found.append(int(entry))
+        return found
 
     def quit(self):
         try:

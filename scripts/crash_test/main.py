@@ -55,6 +55,12 @@ class Run:
     def record(self, kind, detail):
         if kind == "refused":
             self.refusals[detail.split(" ", 1)[0]] += 1
+        elif kind == "failed":
+            print("operation failed: " + detail, flush=True)
+            self.tally["operations that failed where they should have succeeded"] += 1
+        elif kind == "unseen copy":
+            print("copy %s not seen in the history listing" % detail, flush=True)
+            self.tally[kind] += 1
         else:
             self.tally[kind if kind != "op" else "op " + detail] += 1
 
@@ -92,7 +98,9 @@ class Run:
         finally:
             if timer:
                 timer.cancel()
-        work.host.wait_gone()
+        stuck = work.host.wait_gone()
+        if stuck:
+            self.tally["clipboard helpers ended after their stand-in was killed"] += stuck
         self.crashes += work.host.crashes
 
     def run(self):
@@ -138,7 +146,7 @@ class Run:
         print("operations: " + ", ".join("%s %d" % (k[3:], v) for k, v in sorted(self.tally.items()) if k.startswith("op ")))
         print("in flight at the kill: " + ", ".join("%s %d" % kv for kv in sorted(self.in_flight_at_kill.items())))
         refused = ", ".join("%s %d" % kv for kv in sorted(self.refusals.items()))
-        print("refused by the plug-in: " + (refused or "none"))
+        print("refused, as they should be: " + (refused or "none"))
         for kind, count in sorted(self.tally.items()):
             if not kind.startswith("op "):
                 print("%s: %d" % (kind, count))

@@ -57,6 +57,9 @@ def block_folder(draft):
 
 
 def quoted(text):
+    """A script argument; a final backslash would leave the quote open."""
+    if text.endswith("\\"):
+        text = text[:-1] + "{U+005C}"
     return '"%s"' % text
 
 
@@ -110,7 +113,8 @@ class Workload:
         if success in lines:
             self.model = after
             return True
-        self.record("refused", "%s: %s" % (command, " ".join(lines)))
+        expected = after == self.model  # the model refuses it too
+        self.record("refused" if expected else "failed", "%s %s: %s" % (name, command, " ".join(lines)))
         return False
 
     def _listing(self, path):
@@ -162,7 +166,7 @@ class Workload:
                 self.in_flight = None
                 return
         self.in_flight = None
-        self.record("unseen copy", tag)
+        self.record("unseen copy", "%s (%d characters)" % (tag, len(text)))
 
     def _take_history_listing(self, listed, stem, text):
         """The history as the plug-in holds it now, in its order."""
@@ -282,26 +286,21 @@ class Workload:
 
     # ---- deletes and folders ------------------------------------------------------------
 
-    def op_delete_history(self):
-        source = self._pick("history")
-        if not source:
+    def _delete(self, name, collection, folder_of, effect):
+        entry = self._pick(collection)
+        if not entry:
             return False
-        self._export("delete_history", "delete " + quoted("\\x_%d.scrap" % source.id),
-                     m.delete_history(self.model, source.id), "result true")
+        self._export(name, "delete " + quoted(folder_of(entry) + "\\x_%d.scrap" % entry.id),
+                     effect(self.model, entry.id), "result true")
+
+    def op_delete_history(self):
+        return self._delete("delete_history", "history", lambda e: "", m.delete_history)
 
     def op_delete_pinned(self):
-        source = self._pick("sticky")
-        if not source:
-            return False
-        self._export("delete_pinned", "delete " + quoted(category_path(source.attrs[0]) + "\\x_%d.scrap" % source.id),
-                     m.delete_sticky(self.model, source.id), "result true")
+        return self._delete("delete_pinned", "sticky", lambda e: category_path(e.attrs[0]), m.delete_sticky)
 
     def op_delete_block(self):
-        block = self._pick("blocks")
-        if not block:
-            return False
-        self._export("delete_block", "delete " + quoted(block_folder(block.attrs[1]) + "\\x_%d.scrap" % block.id),
-                     m.delete_block(self.model, block.id), "result true")
+        return self._delete("delete_block", "blocks", lambda e: block_folder(e.attrs[1]), m.delete_block)
 
     def op_mkdir(self):
         category = self.rng.choice(CATEGORIES + ["Neu %d" % self.rng.randint(1, 30)])
