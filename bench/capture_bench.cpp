@@ -11,12 +11,14 @@
 // make.
 //
 // A second figure weighs how the history's files are written. The capture
-// writes them Durable (flushed to the disk before the rename); the same
-// round also times the chain with the history in memory followed by the
-// capture's own file work (entry file, eviction, index) written Durable and
-// written Fast, each against its floor of the same durability. The Durable
-// variant, next to the real capture, shows what the variants add over the
-// chain itself.
+// writes them Durable (flushed to the disk before the rename). Each round
+// also times two variants: the chain with the history in memory, followed by
+// the capture's own file work (entry file, eviction, index) written Durable
+// in one and Fast in the other. Both build the index text without the
+// saver's kept lines, so they cost more than the real capture by the same
+// amount; their difference is what the flushes cost inside a capture. The
+// capture with Fast writes is the real capture less that difference, taken
+// against the floor written Fast.
 #include "bench.h"
 
 #include "shared/win_handles.h"
@@ -129,10 +131,12 @@ struct Lookout {
 };
 
 // The settings of the benchmark's plug-in folder: a full history of 1,000,
-// kept on disk or in memory only.
+// kept on disk or in memory only. Read once here, so that no timed capture
+// pays for parsing them.
 void writeHistorySettings(const std::wstring& folder, bool persisted) {
     writeSettings(folder, persisted ? "[history]\r\nmax_entries=1000\r\n"
                                     : "[history]\r\nmax_entries=1000\r\npersist_history=0\r\n");
+    persistHistory();
 }
 
 // The floor of one capture: the same entry file as a new file, the same
@@ -217,18 +221,20 @@ struct CaptureSamples {
     std::vector<double> durableFloors, fastFloors;         // their floors, taken in the same round
 };
 
-// Prints the figures of the two durabilities; returns the Fast ratio.
+// Prints the figures of the two durabilities; returns the ratio of the
+// capture with Fast writes to the floor written Fast.
 double reportDurabilities(CaptureSamples& s) {
     const double durable = median(s.durableVariant), fast = median(s.fastVariant);
     const double durableFloor = median(s.durableFloors), fastFloor = median(s.fastFloors);
-    benchDetail("history files written Durable: capture %.3f ms, floor %.3f ms, ratio %.2f", durable * 1000,
-                durableFloor * 1000, durableFloor > 0 ? durable / durableFloor : std::nan(""));
-    benchDetail("history files written Fast:    capture %.3f ms, floor %.3f ms, ratio %.2f", fast * 1000,
-                fastFloor * 1000, fastFloor > 0 ? fast / fastFloor : std::nan(""));
-    benchDetail("Fast against Durable: capture %.2f, floor %.2f (real chain, Durable, %.3f ms)",
-                durable > 0 ? fast / durable : std::nan(""), durableFloor > 0 ? fastFloor / durableFloor : std::nan(""),
-                median(s.captures) * 1000);
-    return fastFloor > 0 ? fast / fastFloor : std::nan("");
+    const double real = median(s.captures);
+    const double realFast = real - (durable - fast);
+    benchDetail("variants: files written Durable %.3f ms, Fast %.3f ms; floors: Durable %.3f ms, Fast %.3f ms",
+                durable * 1000, fast * 1000, durableFloor * 1000, fastFloor * 1000);
+    benchDetail("capture with Durable writes %.3f ms (ratio %.2f), with Fast writes %.3f ms (ratio %.2f): "
+                "Fast takes %.2f of Durable",
+                real * 1000, durableFloor > 0 ? real / durableFloor : std::nan(""), realFast * 1000,
+                fastFloor > 0 ? realFast / fastFloor : std::nan(""), real > 0 ? realFast / real : std::nan(""));
+    return fastFloor > 0 ? realFast / fastFloor : std::nan("");
 }
 
 std::vector<BenchResult> captureWithFullHistory() {
