@@ -27,8 +27,9 @@ MAX_ENTRIES = 40  # a small history, so that captures push old entries out
 
 
 def kill_delay(rng):
-    """Seconds from the start of the chosen operation to the kill: often
-    within the export's own file work, sometimes later (pumps, captures)."""
+    """Seconds from the start of an operation to the kill: often within the
+    export's own file work, sometimes later (pumps, captures, the next
+    operations)."""
     roll = rng.random()
     if roll < 0.45:
         return rng.uniform(0.0, 0.004)
@@ -85,19 +86,18 @@ class Run:
 
     def run_until_killed(self, work):
         ops_before_kill = self.rng.randint(0, 10)
-        delay = kill_delay(self.rng)
-        timer = None
         try:
             for i in range(1000):
                 if i == ops_before_kill:
-                    timer = work.host.kill_later(delay)
+                    work.kill_delay = kill_delay(self.rng)
                 work.step()
             raise RuntimeError("the stand-in was not killed")
         except HostDied:
             pass
         finally:
-            if timer:
-                timer.cancel()
+            if work.kill_timer:
+                work.kill_timer.cancel()
+            work.kill_delay = work.kill_timer = None
         stuck = work.host.wait_gone()
         if stuck:
             self.tally["clipboard helpers ended after their stand-in was killed"] += stuck
@@ -109,20 +109,23 @@ class Run:
         work = Workload(self.rng, self.local, m.Model(cap=MAX_ENTRIES), self.record)
         work.host = self.start_host()
         started = time.monotonic()
+        tmp_before = set()
         try:
             for kill in range(1, self.args.kills + 1):
                 self.run_until_killed(work)
                 flight = work.in_flight
                 self.in_flight_at_kill[flight[0] if flight else "nothing"] += 1
                 left = temporary_files(self.folder)
-                if left:
-                    self.tally["kills that left a .tmp file"] += 1
-                for path in left:
-                    self.tmp_after_kill[re.sub(r"\d+", "N", path)] += 1
+                new = left - tmp_before
+                if new:
+                    self.tally["kills that left a new .tmp file"] += 1
+                for path in new:
+                    self.tmp_after_kill[re.sub(r"\d+", "N", path[0])] += 1
                 work.host = self.start_host()
                 verdict = checker.check(work.model, flight[1] if flight else None, read_store(self.folder),
                                         work.uncertain, self.listed_history(work.host))
                 work.model = verdict.model
+                tmp_before = temporary_files(self.folder)
                 work.in_flight = None
                 work.uncertain = set()
                 self.lost += len(verdict.lost)
@@ -150,7 +153,7 @@ class Run:
         for kind, count in sorted(self.tally.items()):
             if not kind.startswith("op "):
                 print("%s: %d" % (kind, count))
-        print(".tmp files right after the kills: " + (", ".join(
+        print("new .tmp files right after the kills: " + (", ".join(
             "%s %d" % kv for kv in sorted(self.tmp_after_kill.items())) or "none"))
         for crash in self.crashes:
             print("stand-in crash: " + crash)

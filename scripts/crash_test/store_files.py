@@ -153,15 +153,17 @@ def read_store(folder):
             m = ENTRY_FILE.match(file_name)
             if m and int(m.group(1)) not in known:
                 files.orphans.append((collection, int(m.group(1)), file_name))
-    for directory, _, names in os.walk(folder):
-        for file_name in names:
-            if file_name.lower().endswith(".tmp"):
-                path = os.path.join(directory, file_name)
-                stat = os.stat(path)
-                files.temporary[os.path.relpath(path, folder)] = (stat.st_size, stat.st_mtime_ns)
+    files.temporary = {path: (size, mtime) for path, size, mtime in temporary_files(folder)}
     return files
 
 
 def temporary_files(folder):
-    return sorted(os.path.relpath(os.path.join(d, n), folder)
-                  for d, _, names in os.walk(folder) for n in names if n.lower().endswith(".tmp"))
+    """(path, size, modification time) of every *.tmp file below the folder."""
+    found = set()
+    for directory, _, names in os.walk(folder):
+        for name in names:
+            if name.lower().endswith(".tmp"):
+                path = os.path.join(directory, name)
+                stat = os.stat(path)
+                found.add((os.path.relpath(path, folder), stat.st_size, stat.st_mtime_ns))
+    return found

@@ -74,6 +74,8 @@ class Workload:
         self.uncertain = set()        # copies whose capture was never seen
         self.xclips = []
         self.serial = 0
+        self.kill_delay = None        # seconds: arms the kill at the start of an operation
+        self.kill_timer = None
 
     # ---- texts ------------------------------------------------------------------
 
@@ -99,8 +101,18 @@ class Workload:
                 self.record("op", name)
                 return
 
+    def _arm_kill(self, copy):
+        """Starts the kill timer if one is due. Copies take far longer than
+        the other operations (clipboard helper, pumps), so most kills are
+        kept for the others, whose file work is short."""
+        if self.kill_delay is None or (copy and self.rng.random() < 0.7):
+            return
+        self.kill_timer = self.host.kill_later(self.kill_delay)
+        self.kill_delay = None
+
     def _export(self, name, command, after, success):
         """One export call; the model takes `after` when the answer is `success`."""
+        self._arm_kill(copy=False)
         self.in_flight = (name, after)
         try:
             lines = self.host.call(command)
@@ -183,6 +195,7 @@ class Workload:
         tag = self._tag("c")
         text = self._text(tag, line_breaks=self.rng.random() < 0.5)
         escaped = text.replace("\r\n", "{CRLF}")
+        self._arm_kill(copy=True)
         self.in_flight = ("copy", m.capture(self.model, text))
         self.host.call("clip-text " + quoted(escaped))
         self._await_capture(tag, text)
@@ -190,6 +203,7 @@ class Workload:
     def op_copy_xclip(self):
         tag = self._tag("x")
         text = self._text(tag, line_breaks=False, large=self.rng.random() < 0.3)
+        self._arm_kill(copy=True)
         self.in_flight = ("copy", m.capture(self.model, text))
         self.xclips = [p for p in self.xclips if p.poll() is None]
         xclip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
