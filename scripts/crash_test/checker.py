@@ -51,6 +51,11 @@ class Checker:
         verdict.model = model
         return verdict
 
+    def check_parse(self, files):
+        """Index files that do not parse right after the kill, before a
+        restart could rewrite them."""
+        return ["does not parse right after the kill: " + p for p in files.problems if self._new(("killed", p))]
+
     # ---- the files on their own ---------------------------------------------
 
     def _check_files(self, before, after, files, verdict):

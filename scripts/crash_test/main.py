@@ -115,6 +115,9 @@ class Run:
                 self.run_until_killed(work)
                 flight = work.in_flight
                 self.in_flight_at_kill[flight[0] if flight else "nothing"] += 1
+                for line in checker.check_parse(read_store(self.folder)):
+                    print("kill %d: INCONSISTENT %s" % (kill, line), flush=True)
+                    self.inconsistent += 1
                 left = temporary_files(self.folder)
                 new = left - tmp_before
                 if new:

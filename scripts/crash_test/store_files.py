@@ -4,6 +4,7 @@ entry files, and what the start-up load makes of them.
 """
 import os
 import re
+import zlib
 from dataclasses import dataclass, field
 from typing import Dict, List, Optional
 
@@ -127,7 +128,8 @@ def read_store(folder):
             text = raw.decode("utf-8", errors="replace")
         problem = strict_problem(text)
         if problem:
-            files.problems.append("%s: %s" % (name, problem))
+            # Size and checksum tell one broken state of the file from another.
+            files.problems.append("%s (%d bytes, crc %08x): %s" % (name, len(raw), zlib.crc32(raw), problem))
         entry_folder = os.path.join(folder, ENTRY_FOLDERS[collection])
         for obj in _objects(text):
             entry_id = _number(obj, "id")

@@ -110,6 +110,16 @@ class CheckerTest(unittest.TestCase):
                 self.assertEqual((verdict.lost, verdict.inconsistent), ([], []))
                 self.assertTrue(verdict.excused or what == "append")
 
+    def test_index_cut_short_by_the_kill_is_reported_before_the_restart(self):
+        store = Store()
+        try:
+            store.write("Tindral_sticky.json", b'{\n"entries": [\n{"id":3,"categ')
+            checker = Checker()
+            self.assertEqual(len(checker.check_parse(read_store(store.folder))), 1)
+            self.assertEqual(checker.check_parse(read_store(store.folder)), [])  # judged once
+        finally:
+            shutil.rmtree(store.folder)
+
     def test_half_done_work_is_judged_once(self):
         store = Store()
         try:
