@@ -226,13 +226,13 @@ struct CaptureSamples {
 double reportDurabilities(CaptureSamples& s) {
     const double durable = median(s.durableVariant), fast = median(s.fastVariant);
     const double durableFloor = median(s.durableFloors), fastFloor = median(s.fastFloors);
-    const double real = median(s.captures);
+    const double real = median(s.captures), realFloor = median(s.floors);
     const double realFast = real - (durable - fast);
     benchDetail("variants: files written Durable %.3f ms, Fast %.3f ms; floors: Durable %.3f ms, Fast %.3f ms",
                 durable * 1000, fast * 1000, durableFloor * 1000, fastFloor * 1000);
     benchDetail("capture with Durable writes %.3f ms (ratio %.2f), with Fast writes %.3f ms (ratio %.2f): "
                 "Fast takes %.2f of Durable",
-                real * 1000, durableFloor > 0 ? real / durableFloor : std::nan(""), realFast * 1000,
+                real * 1000, realFloor > 0 ? real / realFloor : std::nan(""), realFast * 1000,
                 fastFloor > 0 ? realFast / fastFloor : std::nan(""), real > 0 ? realFast / real : std::nan(""));
     return fastFloor > 0 ? realFast / fastFloor : std::nan("");
 }
