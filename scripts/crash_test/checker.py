@@ -30,16 +30,20 @@ class Checker:
         self.judged.add(finding)
         return True
 
-    def check(self, before: Model, after: Optional[Model], files, uncertain_texts, listed_history_ids):
+    def check(self, before: Model, after: Optional[Model], files, uncertain_texts, listed_history_ids,
+              unacknowledged_texts=frozenset()):
         """`after` is the model with the operation in flight applied (None: none
-        was); `uncertain_texts` are copies whose capture was never seen, which
-        may have been captured since and pushed the oldest entries out."""
+        was); `uncertain_texts` are copies since the last check whose capture
+        was not seen, which may have been captured since and pushed the oldest
+        entries out; a history entry of any `unacknowledged_texts` is no
+        surprise (Wine may hand a copy to the next stand-in)."""
         verdict = Verdict()
         after = after or before
         self._check_files(before, after, files, verdict)
         model = Model(cap=before.cap)
         for collection in COLLECTIONS:
-            keys = self._compare(collection, before, after, files, uncertain_texts, verdict)
+            keys = self._compare(collection, before, after, files, uncertain_texts,
+                                 uncertain_texts | unacknowledged_texts, verdict)
             model.collection(collection).extend(
                 Item(keys.get(r.id, new_key()), r.id, r.attrs, r.text) for r in files.loaded(collection))
         self._check_categories(before, after, files, verdict)
@@ -94,7 +98,7 @@ class Checker:
 
     # ---- the files against the model ------------------------------------------
 
-    def _compare(self, collection, before, after, files, uncertain_texts, verdict):
+    def _compare(self, collection, before, after, files, uncertain_texts, unsurprising, verdict):
         """Every entry of `before` that the operation in flight keeps must be on
         disk in its state before or after that operation. Returns the model's
         key of each record it could match (by identifier -> key)."""
@@ -134,7 +138,7 @@ class Checker:
             if match:
                 new_items.remove(match)
                 keys[record.id] = match.key
-            elif collection == "history" and record.text in uncertain_texts:
+            elif collection == "history" and record.text in unsurprising:
                 pass  # a copy whose capture was not seen before the kill
             elif self._new(("unexpected", collection, record.id)):
                 verdict.inconsistent.append("%s record %d %s that no operation made"

@@ -126,7 +126,7 @@ class Run:
                     self.tmp_after_kill[re.sub(r"\d+", "N", path[0])] += 1
                 work.host = self.start_host()
                 verdict = checker.check(work.model, flight[1] if flight else None, read_store(self.folder),
-                                        work.uncertain, self.listed_history(work.host))
+                                        work.uncertain, self.listed_history(work.host), work.unacknowledged)
                 work.model = verdict.model
                 tmp_before = temporary_files(self.folder)
                 work.in_flight = None

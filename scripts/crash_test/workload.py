@@ -71,7 +71,9 @@ class Workload:
         self.record = record          # record(kind, detail): tallies of the driver
         self.host = None
         self.in_flight = None         # (name, model after the operation) while one runs
-        self.uncertain = set()        # copies whose capture was never seen
+        self.uncertain = set()        # copies since the last check whose capture was not seen
+        self.unacknowledged = set()   # every copy whose capture was not seen (Wine may deliver
+                                      # a copy after the kill, to the next stand-in)
         self.xclips = []
         self.serial = 0
         self.kill_delay = None        # seconds: arms the kill at the start of an operation
@@ -164,9 +166,13 @@ class Workload:
 
     # ---- copies -------------------------------------------------------------------
 
-    def _await_capture(self, tag, text):
+    def _start_copy(self, text):
+        self._arm_kill(copy=True)
         self.in_flight = ("copy", m.capture(self.model, text))
         self.uncertain.add(text)
+        self.unacknowledged.add(text)
+
+    def _await_capture(self, tag, text):
         for _ in range(12):
             self.host.call("pump 60")
             listed = [(n, int(ENTRY_NAME.search(n).group(1))) for n, a in self._listing("\\")
@@ -175,6 +181,7 @@ class Workload:
             if any(n == "%s_%d.scrap" % (stem, i) for n, i in listed):
                 self._take_history_listing(listed, stem, text)
                 self.uncertain.discard(text)
+                self.unacknowledged.discard(text)
                 self.in_flight = None
                 return
         self.in_flight = None
@@ -195,16 +202,14 @@ class Workload:
         tag = self._tag("c")
         text = self._text(tag, line_breaks=self.rng.random() < 0.5)
         escaped = text.replace("\r\n", "{CRLF}")
-        self._arm_kill(copy=True)
-        self.in_flight = ("copy", m.capture(self.model, text))
+        self._start_copy(text)
         self.host.call("clip-text " + quoted(escaped))
         self._await_capture(tag, text)
 
     def op_copy_xclip(self):
         tag = self._tag("x")
         text = self._text(tag, line_breaks=False, large=self.rng.random() < 0.3)
-        self._arm_kill(copy=True)
-        self.in_flight = ("copy", m.capture(self.model, text))
+        self._start_copy(text)
         self.xclips = [p for p in self.xclips if p.poll() is None]
         xclip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
