@@ -10,15 +10,16 @@
 // one round trip to the Wine server, which most clipboard and process calls
 // make.
 //
-// A second figure weighs how the history's files are written. The capture
+// Two more figures weigh how the history's files are written. The capture
 // writes them Durable (flushed to the disk before the rename). Each round
-// also times two variants: the chain with the history in memory, followed by
-// the capture's own file work (entry file, eviction, index) written Durable
-// in one and Fast in the other. Both build the index text without the
-// saver's kept lines, so they cost more than the real capture by the same
-// amount; their difference is what the flushes cost inside a capture. The
-// capture with Fast writes is the real capture less that difference, taken
-// against the floor written Fast.
+// also times three variants: the chain with the history in memory, followed
+// by the capture's own file work (entry file, eviction, index) written all
+// Durable, with the entry file Fast and the index Durable, and all Fast.
+// The variants build the index text without the saver's kept lines, so
+// they cost more than the real capture by the same amount; their
+// differences are what the flushes cost inside a capture. A capture written
+// another way is the real capture less that difference, taken against the
+// floor written the same way.
 #include "bench.h"
 
 #include "shared/win_handles.h"
@@ -139,13 +140,26 @@ void writeHistorySettings(const std::wstring& folder, bool persisted) {
     persistHistory();
 }
 
+// How a capture writes the history's files.
+struct HistoryWrites {
+    const char* name;
+    Durability entry;
+    Durability index;
+};
+constexpr HistoryWrites historyWrites[] = {
+    {"all Durable", Durability::Durable, Durability::Durable},
+    {"entry file Fast, index Durable", Durability::Fast, Durability::Durable},
+    {"all Fast", Durability::Fast, Durability::Fast},
+};
+constexpr int writeWays = sizeof historyWrites / sizeof historyWrites[0];
+
 // The floor of one capture: the same entry file as a new file, the same
 // index bytes over the old index, and one entry file deleted.
 struct FloorTimes {
     double writes;
     double total;
 };
-FloorTimes timeFloor(const std::wstring& text, int round, Durability durability) {
+FloorTimes timeFloor(const std::wstring& text, int round, const HistoryWrites& way = historyWrites[0]) {
     const std::string entryBytes = entryFileBytes(text);
     const std::string indexBytes = utf8(historyIndexText(store().history));
     const std::wstring entry = historyTextPath(1000000 + round);
@@ -153,8 +167,8 @@ FloorTimes timeFloor(const std::wstring& text, int round, Durability durability)
     const std::wstring index = historyIndexPath();
     writeTextFile(evicted, text);
     const double t0 = benchSeconds();
-    writeFileAtomic(entry, entryBytes.data(), entryBytes.size(), durability);
-    writeFileAtomic(index, indexBytes.data(), indexBytes.size(), durability);
+    writeFileAtomic(entry, entryBytes.data(), entryBytes.size(), way.entry);
+    writeFileAtomic(index, indexBytes.data(), indexBytes.size(), way.index);
     const double t1 = benchSeconds();
     DeleteFileW(evicted.c_str());
     const double t2 = benchSeconds();
@@ -162,21 +176,21 @@ FloorTimes timeFloor(const std::wstring& text, int round, Durability durability)
     return {t1 - t0, t2 - t0};
 }
 
-// One capture with the history's files written at the given durability: the
-// chain with the history in memory only, then the file work the chain does
-// when the history is persisted (new entry file, the evicted entry's file
+// One capture with the history's files written the given way: the chain
+// with the history in memory only, then the file work the chain does when
+// the history is persisted (new entry file, the evicted entry's file
 // deleted, the index rewritten). Negative when the copy was not captured.
 double timeCaptureWrittenAs(Lookout& lookout, const std::wstring& folder, const std::wstring& text,
-                            Durability durability) {
+                            const HistoryWrites& way) {
     writeHistorySettings(folder, false);
     const uint32_t evicted = store().history.back().id;
     const double chain = lookout.timeCapture(text);
     const double t0 = benchSeconds();
     const std::wstring historyFolder = storeFolderPath(StoreFolder::History);
     writeTextFile(entryFilePath(historyFolder, store().history.front().id, L".scrap"), store().history.front().text,
-                  durability);
+                  way.entry);
     DeleteFileW(entryFilePath(historyFolder, evicted, L".scrap").c_str());
-    writeUtf8File(historyIndexPath(), historyIndexText(store().history), durability);
+    writeUtf8File(historyIndexPath(), historyIndexText(store().history), way.index);
     const double t1 = benchSeconds();
     writeHistorySettings(folder, true);
     return chain < 0 ? -1 : chain + (t1 - t0);
@@ -214,27 +228,28 @@ double serverRoundTrip() {
     return median(samples);
 }
 
-// Medians of the side-by-side samples of one run.
+// The side-by-side samples of one run.
 struct CaptureSamples {
-    std::vector<double> captures, floors, writes;          // the real chain, Durable
-    std::vector<double> durableVariant, fastVariant;       // chain + file work of each durability
-    std::vector<double> durableFloors, fastFloors;         // their floors, taken in the same round
+    std::vector<double> captures, floors, writes;  // the real chain, Durable
+    std::vector<double> variants[writeWays];       // chain + file work of each way
+    std::vector<double> variantFloors[writeWays];  // their floors, taken in the same round
 };
 
-// Prints the figures of the two durabilities; returns the ratio of the
-// capture with Fast writes to the floor written Fast.
-double reportDurabilities(CaptureSamples& s) {
-    const double durable = median(s.durableVariant), fast = median(s.fastVariant);
-    const double durableFloor = median(s.durableFloors), fastFloor = median(s.fastFloors);
+// Prints the figures of the ways of writing; returns, for each way, the
+// ratio of the capture written that way to the floor written that way.
+std::vector<double> reportWritingWays(CaptureSamples& s) {
     const double real = median(s.captures), realFloor = median(s.floors);
-    const double realFast = real - (durable - fast);
-    benchDetail("variants: files written Durable %.3f ms, Fast %.3f ms; floors: Durable %.3f ms, Fast %.3f ms",
-                durable * 1000, fast * 1000, durableFloor * 1000, fastFloor * 1000);
-    benchDetail("capture with Durable writes %.3f ms (ratio %.2f), with Fast writes %.3f ms (ratio %.2f): "
-                "Fast takes %.2f of Durable",
-                real * 1000, realFloor > 0 ? real / realFloor : std::nan(""), realFast * 1000,
-                fastFloor > 0 ? realFast / fastFloor : std::nan(""), real > 0 ? realFast / real : std::nan(""));
-    return fastFloor > 0 ? realFast / fastFloor : std::nan("");
+    const double allDurable = median(s.variants[0]);
+    std::vector<double> ratios;
+    for (int way = 0; way < writeWays; ++way) {
+        const double variant = median(s.variants[way]), floor = median(s.variantFloors[way]);
+        const double capture = way == 0 ? real : real - (allDurable - variant);
+        const double ratio = way == 0 ? real / realFloor : capture / floor;
+        benchDetail("%-31s capture %.3f ms (ratio %.2f, %.2f of all Durable); variant %.3f ms, floor %.3f ms",
+                    historyWrites[way].name, capture * 1000, ratio, capture / real, variant * 1000, floor * 1000);
+        ratios.push_back(ratio);
+    }
+    return ratios;
 }
 
 std::vector<BenchResult> captureWithFullHistory() {
@@ -253,21 +268,20 @@ std::vector<BenchResult> captureWithFullHistory() {
         for (int round = 0; round < rounds; ++round) {
             const double capture = lookout.timeCapture(copiedText(copy++));
             if (capture < 0 || store().history.size() != fullHistory) continue;
-            const FloorTimes floor = timeFloor(copiedText(copy), round, Durability::Durable);
+            const FloorTimes floor = timeFloor(copiedText(copy), round);
             samples.captures.push_back(capture);
             samples.floors.push_back(floor.total);
             samples.writes.push_back(floor.writes);
 
-            // The two durabilities in alternating order, so that neither
-            // always follows the other's disk work.
-            for (int k = 0; k < 2; ++k) {
-                const bool durableNow = (round + k) % 2 == 0;
-                const Durability durability = durableNow ? Durability::Durable : Durability::Fast;
-                const double variant = timeCaptureWrittenAs(lookout, folder, copiedText(copy++), durability);
-                const double variantFloor = timeFloor(copiedText(copy), round + rounds * (k + 1), durability).total;
+            // The ways in an order that turns each round, so that none
+            // always follows another's disk work.
+            for (int k = 0; k < writeWays; ++k) {
+                const int way = (round + k) % writeWays;
+                const double variant = timeCaptureWrittenAs(lookout, folder, copiedText(copy++), historyWrites[way]);
+                const double variantFloor = timeFloor(copiedText(copy), round + rounds * (k + 1), historyWrites[way]).total;
                 if (variant < 0) continue;
-                (durableNow ? samples.durableVariant : samples.fastVariant).push_back(variant);
-                (durableNow ? samples.durableFloors : samples.fastFloors).push_back(variantFloor);
+                samples.variants[way].push_back(variant);
+                samples.variantFloors[way].push_back(variantFloor);
             }
         }
         indexBytes = utf8(historyIndexText(store().history)).size();
@@ -289,15 +303,16 @@ std::vector<BenchResult> captureWithFullHistory() {
                 indexSave.write * 1000);
     benchDetail("the same chain with the history in memory only %.3f ms; one Wine server round trip %.3f ms",
                 median(inMemory) * 1000, serverRoundTrip() * 1000);
-    const bool allCaptured = captured == static_cast<size_t>(rounds) &&
-                             samples.durableVariant.size() + samples.fastVariant.size() == 2 * captured;
-    const double fastRatio = reportDurabilities(samples);
+    bool allCaptured = captured == static_cast<size_t>(rounds);
+    for (const std::vector<double>& v : samples.variants) allCaptured = allCaptured && v.size() == captured;
+    const std::vector<double> ratios = reportWritingWays(samples);
 
     store() = EntryStore{};
     removeBenchFolder(folder);
     const double nothing = std::nan("");
     return {{"capture_text_full_history", allCaptured && floor > 0 ? capture / floor : nothing, 1.3},
-            {"capture_text_full_history_fast", allCaptured ? fastRatio : nothing, 1.3}};
+            {"capture_text_full_history_fast", allCaptured ? ratios[2] : nothing, 1.3},
+            {"capture_text_full_history_fast_entry", allCaptured ? ratios[1] : nothing, 1.3}};
 }
 TINDRAL_BENCH("capture_text_full_history", captureWithFullHistory);
 
