@@ -278,7 +278,8 @@ std::vector<BenchResult> captureWithFullHistory() {
             for (int k = 0; k < writeWays; ++k) {
                 const int way = (round + k) % writeWays;
                 const double variant = timeCaptureWrittenAs(lookout, folder, copiedText(copy++), historyWrites[way]);
-                const double variantFloor = timeFloor(copiedText(copy), round + rounds * (k + 1), historyWrites[way]).total;
+                const int floorRound = round + rounds * (k + 1);
+                const double variantFloor = timeFloor(copiedText(copy), floorRound, historyWrites[way]).total;
                 if (variant < 0) continue;
                 samples.variants[way].push_back(variant);
                 samples.variantFloors[way].push_back(variantFloor);
