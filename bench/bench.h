@@ -15,10 +15,13 @@ struct BenchResult {
 };
 
 using BenchFunction = BenchResult (*)();
+// A measurement whose rounds give several figures at once.
+using BenchFiguresFunction = std::vector<BenchResult> (*)();
 
 // Registers a measurement; the program runs them in name order.
 struct BenchRegistration {
     BenchRegistration(const char* name, BenchFunction function);
+    BenchRegistration(const char* name, BenchFiguresFunction function);
 };
 #define TINDRAL_BENCH(name, function) static BenchRegistration benchRegistration_##function(name, function)
 

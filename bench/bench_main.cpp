@@ -4,17 +4,22 @@
 
 #include "support/temp_folder.h"
 
+#include <functional>
 #include <map>
 
 namespace {
-std::map<std::string, BenchFunction>& registry() {
-    static std::map<std::string, BenchFunction> functions;
+std::map<std::string, std::function<std::vector<BenchResult>()>>& registry() {
+    static std::map<std::string, std::function<std::vector<BenchResult>()>> functions;
     return functions;
 }
 
 }  // namespace
 
 BenchRegistration::BenchRegistration(const char* name, BenchFunction function) {
+    registry()[name] = [function] { return std::vector<BenchResult>{function()}; };
+}
+
+BenchRegistration::BenchRegistration(const char* name, BenchFiguresFunction function) {
     registry()[name] = function;
 }
 
@@ -68,7 +73,7 @@ int main(int argc, char** argv) {
         if (argc > 1 && name.find(argv[1]) == std::string::npos) continue;
         std::printf("%s\n", name.c_str());
         std::fflush(stdout);
-        results.push_back(function());
+        for (BenchResult& result : function()) results.push_back(std::move(result));
     }
     for (const auto& r : results) std::printf("BENCH %s ratio=%.2f target=%.2f\n", r.name.c_str(), r.ratio, r.target);
     return 0;
