@@ -19,6 +19,37 @@ TEST(IndexTime, WritesLocalWallClockWithoutFraction) {
     EXPECT_EQ(formatIndexTime(fromTicks(ticks(newYearsEve) + 9999999)), L"2023-12-31T23:59:59");
 }
 
+// One index converts many times one after the other; each lands on its own
+// day, whatever day the time before it fell on.
+TEST(IndexTime, TimesOfOneIndexEachKeepTheirDay) {
+    const struct {
+        FILETIME time;
+        const wchar_t* text;
+    } times[] = {
+        {localTime(2024, 2, 29, 13, 5, 9), L"2024-02-29T13:05:09"},
+        {localTime(2024, 2, 29, 23, 59, 59), L"2024-02-29T23:59:59"},
+        {localTime(2024, 3, 1, 0, 0, 0), L"2024-03-01T00:00:00"},
+        {localTime(2023, 12, 31, 23, 59, 59), L"2023-12-31T23:59:59"},
+        {localTime(2024, 2, 29, 0, 0, 0), L"2024-02-29T00:00:00"},
+        {localTime(1601, 1, 2, 0, 0, 1), L"1601-01-02T00:00:01"},
+        {localTime(30000, 6, 15, 12, 0, 0), L"30000-06-15T12:00:00"},
+        {FILETIME{0xFFFFFFFF, 0xFFFFFFFF}, L"0000-00-00T00:00:00"},  // beyond what Windows converts
+        {localTime(2024, 2, 29, 13, 5, 10), L"2024-02-29T13:05:10"},
+    };
+    std::vector<ScreenshotEntry> shots;
+    std::wstring expected = L"{\n\"entries\": [\n";
+    for (const auto& t : times) {
+        ScreenshotEntry shot;
+        shot.id = static_cast<uint32_t>(shots.size() + 1);
+        shot.time = t.time;
+        shots.push_back(shot);
+        if (shot.id > 1) expected += L",\n";
+        expected += L"{\"id\":" + std::to_wstring(shot.id) + L",\"time\":\"" + t.text + L"\",\"source\":\"\",\"size\":0}";
+        EXPECT_EQ(formatIndexTime(t.time), t.text);
+    }
+    EXPECT_EQ(screenshotIndexText(shots), expected + L"\n]\n}\n");
+}
+
 TEST(IndexTime, ReadsSixNumbersOfAPossibleDate) {
     struct Case {
         const wchar_t* text;

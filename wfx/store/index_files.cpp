@@ -64,6 +64,7 @@ struct KeptHistoryLines {
     std::vector<KeptHistoryLine> next;   // the save in progress
     std::vector<std::pair<uint32_t, size_t>> byId;  // (id, position in lines), sorted
     bool byIdBuilt = false;
+    uint32_t largestId = 0;  // of lines
 };
 KeptHistoryLines& keptHistoryLines() {
     static KeptHistoryLines kept;
@@ -76,6 +77,7 @@ KeptHistoryLines& keptHistoryLines() {
 KeptHistoryLine* findKeptLine(KeptHistoryLines& kept, uint32_t id, size_t& hint) {
     std::vector<KeptHistoryLine>& lines = kept.lines;
     if (hint < lines.size() && !lines[hint].taken && lines[hint].id == id) return &lines[hint++];
+    if (lines.empty() || id > kept.largestId) return nullptr;  // a new capture
     if (!kept.byIdBuilt) {
         kept.byId.clear();
         for (size_t i = 0; i < lines.size(); ++i) kept.byId.emplace_back(lines[i].id, i);
@@ -121,6 +123,8 @@ bool buildHistoryIndexBytes(const std::vector<HistoryEntry>& history, std::strin
         kept.lines.clear();
         return false;
     }
+    kept.largestId = 0;
+    for (const KeptHistoryLine& line : kept.lines) kept.largestId = std::max(kept.largestId, line.id);
     size_t total = indexFramingHead.size() + indexFramingTail.size() + kept.lines.size() * indexObjectSeparator.size();
     for (const KeptHistoryLine& line : kept.lines) total += line.utf8.size();
     bytes.clear();

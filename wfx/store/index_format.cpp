@@ -1,5 +1,6 @@
 #include "wfx/store/index_format.h"
 
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -12,112 +13,135 @@ uint64_t ticksOf(const FILETIME& t) {
 
 // ---- writer pieces ----
 
-// The writer appends whole runs, never single characters: a full history
-// index is rebuilt at every capture, and a call per character made that
-// rebuild cost more than writing the file. Keys, numbers and times are put
-// together in a Piece on the stack first.
-struct Piece {
-    wchar_t text[64];
-    size_t length = 0;
+// One object line, put together in a buffer on the stack and handed to the
+// output text in whole runs. The history index is written whole at every
+// save; a string append per key and per value, or a character at a time,
+// made that cost more than the rest of the save.
+class ObjectLine {
+public:
+    ObjectLine(std::wstring& out, const LocalShift& shift) : out_(out), shift_(shift) {}
 
-    // For the writer's own key names and punctuation. The longest piece,
-    // ,"editedTime":"<time with a five-digit year>", takes 36 characters.
-    void add(const wchar_t* literal) {
-        while (*literal) text[length++] = *literal++;
+    // {"id":<id>
+    void head(uint32_t id) {
+        add(L"{\"id\":");
+        addNumber(id);
     }
-    void add(wchar_t c) { text[length++] = c; }
-    // The decimal digits of value, padded with leading zeros to `width`.
-    void addNumber(uint32_t value, size_t width = 1) {
-        wchar_t digits[10];
+    // ,"key":<number>
+    template <size_t N>
+    void number(const wchar_t (&key)[N], uint32_t value) {
+        addKey(key);
+        addNumber(value);
+    }
+    // ,"key":"<value>", the value without CR, LF and double quotes; nothing
+    // else is changed.
+    template <size_t N>
+    void string(const wchar_t (&key)[N], const std::wstring& value) {
+        addKey(key);
+        put(L'"');
+        const wchar_t* run = value.data();
+        const wchar_t* end = run + value.size();
+        for (const wchar_t* p = run; p != end; ++p) {
+            if (*p == L'\r' || *p == L'\n' || *p == L'"') {
+                addRun(run, static_cast<size_t>(p - run));
+                run = p + 1;
+            }
+        }
+        addRun(run, static_cast<size_t>(end - run));
+        put(L'"');
+    }
+    // ,"key":"<local time>"
+    template <size_t N>
+    void time(const wchar_t (&key)[N], const FILETIME& utc) {
+        addKey(key);
+        put(L'"');
+        timeText(utc);
+        put(L'"');
+    }
+    // ,"edited":1,"editedTime":"<local time>","dist":<dist>, only when edited.
+    void edit(bool edited, const FILETIME& editedTime, uint32_t dist) {
+        if (!edited) return;
+        number(L"edited", 1);
+        time(L"editedTime", editedTime);
+        number(L"dist", dist);
+    }
+    // The closing brace, and the line handed to the output.
+    void finish() {
+        put(L'}');
+        flush();
+    }
+
+    // A UTC time as local "YYYY-MM-DDThh:mm:ss" (see formatIndexTime).
+    void timeText(const FILETIME& utc) {
+        SYSTEMTIME t{};
+        if (!shift_.toLocal(utc, t)) t = SYSTEMTIME{};
+        wchar_t text[24];
         size_t n = 0;
+        auto two = [&](unsigned value) {
+            text[n++] = static_cast<wchar_t>(L'0' + value / 10 % 10);
+            text[n++] = static_cast<wchar_t>(L'0' + value % 10);
+        };
+        if (t.wYear > 9999) text[n++] = static_cast<wchar_t>(L'0' + t.wYear / 10000);
+        two(t.wYear / 100);
+        two(t.wYear);
+        text[n++] = L'-';
+        two(t.wMonth);
+        text[n++] = L'-';
+        two(t.wDay);
+        text[n++] = L'T';
+        two(t.wHour);
+        text[n++] = L':';
+        two(t.wMinute);
+        text[n++] = L':';
+        two(t.wSecond);
+        addRun(text, n);
+    }
+    void flush() {
+        out_.append(text_, length_);
+        length_ = 0;
+    }
+
+private:
+    void put(wchar_t c) {
+        if (length_ == capacity) flush();
+        text_[length_++] = c;
+    }
+    void addRun(const wchar_t* run, size_t n) {
+        if (n > capacity - length_) {
+            flush();
+            if (n > capacity) {
+                out_.append(run, n);
+                return;
+            }
+        }
+        std::memcpy(text_ + length_, run, n * sizeof(wchar_t));
+        length_ += n;
+    }
+    template <size_t N>
+    void add(const wchar_t (&literal)[N]) {
+        addRun(literal, N - 1);
+    }
+    template <size_t N>
+    void addKey(const wchar_t (&key)[N]) {
+        add(L",\"");
+        add(key);
+        add(L"\":");
+    }
+    void addNumber(uint32_t value) {
+        wchar_t digits[10];
+        size_t n = sizeof digits / sizeof digits[0];
         do {
-            digits[n++] = static_cast<wchar_t>(L'0' + value % 10);
+            digits[--n] = static_cast<wchar_t>(L'0' + value % 10);
             value /= 10;
         } while (value != 0);
-        for (size_t i = n; i < width; ++i) text[length++] = L'0';
-        while (n > 0) text[length++] = digits[--n];
+        addRun(digits + n, sizeof digits / sizeof digits[0] - n);
     }
-    // A UTC time as local "YYYY-MM-DDThh:mm:ss" (see formatIndexTime).
-    void addIndexTime(const FILETIME& utc, const LocalShift& shift) {
-        FILETIME local = shift.toLocal(utc);
-        SYSTEMTIME t{};
-        if (!shift.valid || !FileTimeToSystemTime(&local, &t)) t = SYSTEMTIME{};
-        addNumber(t.wYear, 4);
-        add(L'-');
-        addNumber(t.wMonth, 2);
-        add(L'-');
-        addNumber(t.wDay, 2);
-        add(L'T');
-        addNumber(t.wHour, 2);
-        add(L':');
-        addNumber(t.wMinute, 2);
-        add(L':');
-        addNumber(t.wSecond, 2);
-    }
-    void appendTo(std::wstring& out) const { out.append(text, length); }
+
+    static constexpr size_t capacity = 512;
+    std::wstring& out_;
+    const LocalShift& shift_;
+    wchar_t text_[capacity];
+    size_t length_ = 0;
 };
-
-// A string value without CR, LF and double quotes; nothing else is changed.
-void appendCleaned(std::wstring& out, const std::wstring& value) {
-    const wchar_t* run = value.data();
-    const wchar_t* end = run + value.size();
-    for (const wchar_t* p = run; p != end; ++p) {
-        if (*p == L'\r' || *p == L'\n' || *p == L'"') {
-            out.append(run, static_cast<size_t>(p - run));
-            run = p + 1;
-        }
-    }
-    out.append(run, static_cast<size_t>(end - run));
-}
-
-// ,"key":<number>
-void appendNumberKey(std::wstring& out, const wchar_t* key, uint32_t value) {
-    Piece piece;
-    piece.add(L",\"");
-    piece.add(key);
-    piece.add(L"\":");
-    piece.addNumber(value);
-    piece.appendTo(out);
-}
-
-// ,"key":"<cleaned value>"
-void appendStringKey(std::wstring& out, const wchar_t* key, const std::wstring& value) {
-    Piece piece;
-    piece.add(L",\"");
-    piece.add(key);
-    piece.add(L"\":\"");
-    piece.appendTo(out);
-    appendCleaned(out, value);
-    out += L'"';
-}
-
-// ,"key":"<local time>"
-void appendTimeKey(std::wstring& out, const wchar_t* key, const FILETIME& time, const LocalShift& shift) {
-    Piece piece;
-    piece.add(L",\"");
-    piece.add(key);
-    piece.add(L"\":\"");
-    piece.addIndexTime(time, shift);
-    piece.add(L'"');
-    piece.appendTo(out);
-}
-
-void appendObjectHead(std::wstring& out, uint32_t id) {
-    Piece piece;
-    piece.add(L"{\"id\":");
-    piece.addNumber(id);
-    piece.appendTo(out);
-}
-
-void appendEdited(std::wstring& out, bool edited, const FILETIME& editedTime, uint32_t dist,
-                  const LocalShift& shift) {
-    if (!edited) return;
-    out += L",\"edited\":1";
-    appendTimeKey(out, L"editedTime", editedTime, shift);
-    appendNumberKey(out, L"dist", dist);
-}
-
-// The objects are appended to the one text in place, without a string of
 
 template <typename Record>
 void buildText(std::wstring& out, const std::vector<Record>& records) {
@@ -142,7 +166,8 @@ std::wstring indexText(const std::vector<Record>& records) {
 template <typename Record>
 std::wstring objectText(const Record& record) {
     std::wstring out;
-    appendIndexObject(out, record, LocalShift::now());
+    const LocalShift shift = LocalShift::now();
+    appendIndexObject(out, record, shift);
     return out;
 }
 
@@ -222,21 +247,39 @@ LocalShift LocalShift::now() {
     const FILETIME reference{0, 0x01D00000};
     FILETIME local{};
     LocalShift shift;
-    shift.valid = FileTimeToLocalFileTime(&reference, &local) != 0;
-    shift.bias = ticksOf(reference) - ticksOf(local);
+    shift.valid_ = FileTimeToLocalFileTime(&reference, &local) != 0;
+    shift.bias_ = ticksOf(reference) - ticksOf(local);
     return shift;
 }
 
-FILETIME LocalShift::toLocal(const FILETIME& utc) const {
-    const uint64_t ticks = ticksOf(utc) - bias;
-    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+bool LocalShift::toLocal(const FILETIME& utc, SYSTEMTIME& local) const {
+    constexpr uint64_t ticksPerSecond = 10000000;
+    constexpr uint64_t ticksPerDay = 86400 * ticksPerSecond;
+    const uint64_t ticks = ticksOf(utc) - bias_;
+    if (!valid_ || ticks > static_cast<uint64_t>(INT64_MAX)) return false;  // what FileTimeToSystemTime refuses
+    const uint64_t day = ticks / ticksPerDay;
+    if (day != convertedDay_) {
+        const uint64_t start = day * ticksPerDay;
+        const FILETIME dayStart{static_cast<DWORD>(start), static_cast<DWORD>(start >> 32)};
+        if (!FileTimeToSystemTime(&dayStart, &convertedDate_)) return false;
+        convertedDay_ = day;
+    }
+    local = convertedDate_;
+    const uint64_t second = ticks % ticksPerDay / ticksPerSecond;
+    local.wHour = static_cast<WORD>(second / 3600);
+    local.wMinute = static_cast<WORD>(second / 60 % 60);
+    local.wSecond = static_cast<WORD>(second % 60);
+    local.wMilliseconds = static_cast<WORD>(ticks % ticksPerSecond / 10000);
+    return true;
 }
 
-
 std::wstring formatIndexTime(const FILETIME& utc) {
-    Piece piece;
-    piece.addIndexTime(utc, LocalShift::now());
-    return std::wstring(piece.text, piece.length);
+    std::wstring out;
+    const LocalShift shift = LocalShift::now();
+    ObjectLine line(out, shift);
+    line.timeText(utc);
+    line.flush();
+    return out;
 }
 
 std::optional<FILETIME> parseIndexTime(const std::wstring& text) {
@@ -261,51 +304,55 @@ std::optional<FILETIME> parseIndexTime(const std::wstring& text) {
 // ---- Writer -----------------------------------------------------------------
 
 void appendIndexObject(std::wstring& out, const HistoryEntry& e, const LocalShift& shift) {
-    appendObjectHead(out, e.id);
-    appendTimeKey(out, L"time", e.time, shift);
-    appendStringKey(out, L"source", e.source);
-    appendNumberKey(out, L"chars", e.chars);
-    appendNumberKey(out, L"lines", e.lines);
-    if (!e.sourcePath.empty()) appendStringKey(out, L"sourcePath", e.sourcePath);
-    appendEdited(out, e.edited, e.editedTime, e.dist, shift);
+    ObjectLine line(out, shift);
+    line.head(e.id);
+    line.time(L"time", e.time);
+    line.string(L"source", e.source);
+    line.number(L"chars", e.chars);
+    line.number(L"lines", e.lines);
+    if (!e.sourcePath.empty()) line.string(L"sourcePath", e.sourcePath);
+    line.edit(e.edited, e.editedTime, e.dist);
     if (e.pathResolved) {
-        out += L",\"pathResolved\":1";
-        appendNumberKey(out, L"resolvedFormat", e.resolvedFormat);
+        line.number(L"pathResolved", 1);
+        line.number(L"resolvedFormat", e.resolvedFormat);
     }
-    out += L'}';
+    line.finish();
 }
 
 void appendIndexObject(std::wstring& out, const StickyEntry& e, const LocalShift& shift) {
-    appendObjectHead(out, e.id);
-    appendStringKey(out, L"category", e.category);
-    appendTimeKey(out, L"time", e.time, shift);
-    appendStringKey(out, L"source", e.source);
-    if (!e.sourcePath.empty()) appendStringKey(out, L"sourcePath", e.sourcePath);
-    appendEdited(out, e.edited, e.editedTime, e.dist, shift);
-    out += L'}';
+    ObjectLine line(out, shift);
+    line.head(e.id);
+    line.string(L"category", e.category);
+    line.time(L"time", e.time);
+    line.string(L"source", e.source);
+    if (!e.sourcePath.empty()) line.string(L"sourcePath", e.sourcePath);
+    line.edit(e.edited, e.editedTime, e.dist);
+    line.finish();
 }
 
 void appendIndexObject(std::wstring& out, const TextBlock& b, const LocalShift& shift) {
-    appendObjectHead(out, b.id);
-    appendStringKey(out, L"name", b.name);
-    appendTimeKey(out, L"time", b.time, shift);
-    appendNumberKey(out, L"fragments", b.fragments);
-    appendNumberKey(out, L"entwurf", b.entwurf ? 1 : 0);
+    ObjectLine line(out, shift);
+    line.head(b.id);
+    line.string(L"name", b.name);
+    line.time(L"time", b.time);
+    line.number(L"fragments", b.fragments);
+    line.number(L"entwurf", b.entwurf ? 1 : 0);
     if (b.appendStart != 0 || b.appendEnd != 0) {
-        appendNumberKey(out, L"appendStart", b.appendStart);
-        appendNumberKey(out, L"appendEnd", b.appendEnd);
+        line.number(L"appendStart", b.appendStart);
+        line.number(L"appendEnd", b.appendEnd);
     }
-    out += L'}';
+    line.finish();
 }
 
 void appendIndexObject(std::wstring& out, const ScreenshotEntry& s, const LocalShift& shift) {
-    appendObjectHead(out, s.id);
-    appendTimeKey(out, L"time", s.time, shift);
-    appendStringKey(out, L"source", s.source);
-    appendNumberKey(out, L"size", s.size);
-    if (!s.sourcePath.empty()) appendStringKey(out, L"sourcePath", s.sourcePath);
-    if (!s.category.empty()) appendStringKey(out, L"category", s.category);
-    out += L'}';
+    ObjectLine line(out, shift);
+    line.head(s.id);
+    line.time(L"time", s.time);
+    line.string(L"source", s.source);
+    line.number(L"size", s.size);
+    if (!s.sourcePath.empty()) line.string(L"sourcePath", s.sourcePath);
+    if (!s.category.empty()) line.string(L"category", s.category);
+    line.finish();
 }
 
 std::wstring historyObjectText(const HistoryEntry& e) { return objectText(e); }

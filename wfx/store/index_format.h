@@ -34,14 +34,21 @@ constexpr std::wstring_view indexFramingHead = L"{\n\"entries\": [\n";
 constexpr std::wstring_view indexFramingTail = L"\n]\n}\n";
 constexpr std::wstring_view indexObjectSeparator = L",\n";
 
-// What FileTimeToLocalFileTime does to a time: subtract the zone offset in
-// force now. Taken once per index text instead of once per stored time.
-struct LocalShift {
-    uint64_t bias = 0;
-    bool valid = false;
-
+// What FileTimeToLocalFileTime and FileTimeToSystemTime do to a time, with
+// the zone offset in force when it was taken: one offset for every time of
+// an index text. The date of the last day converted is kept, since most
+// times of one index fall on a few days.
+class LocalShift {
+public:
     static LocalShift now();
-    FILETIME toLocal(const FILETIME& utc) const;
+    // The UTC time as local calendar time; false when Windows cannot convert it.
+    bool toLocal(const FILETIME& utc, SYSTEMTIME& local) const;
+
+private:
+    uint64_t bias_ = 0;
+    bool valid_ = false;
+    mutable uint64_t convertedDay_ = UINT64_MAX;
+    mutable SYSTEMTIME convertedDate_{};
 };
 
 // One object line of each kind appended to `out`, without separator, its
