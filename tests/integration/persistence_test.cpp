@@ -194,4 +194,30 @@ TEST(Persistence, IndexesSavedInUtf16SurviveARestartUntouched) {
         "{\"id\":20,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}"}));
 }
 
+// Category names from a hand-edited settings or index file that the host
+// could not name in a path: the entries were listed but could not be opened.
+// After a restart they are filed under names the host can address.
+TEST(Persistence, HandEditedCategoryNamesCanBeOpenedAfterARestart) {
+    PluginFolder folder(paused + "[sticky]\r\ndefault_category=Inbox/\r\n");
+    folder.writeText(L"Tindral_sticky.json",
+                     framed({
+                         "{\"id\":1,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
+                         "{\"id\":2,\"category\":\"Work\\Old\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
+                     }));
+    folder.writeBytes(L"sticky\\1.scrap", utf16EntryFile(L"Loose"));
+    folder.writeBytes(L"sticky\\2.scrap", utf16EntryFile(L"Filed"));
+    const std::wstring loose = folder.file(L"loose.txt");
+    const std::wstring filed = folder.file(L"filed.txt");
+    const std::string getLoose = "get \"\\! StickyScraps\\Inbox\\Loose_1.scrap\" \"" + toUtf8(loose) + "\"";
+    const std::string getFiled = "get \"\\! StickyScraps\\Work_Old\\Filed_2.scrap\" \"" + toUtf8(filed) + "\"";
+
+    HostRun run = runInitialised(folder, {listPinned, getLoose, getFiled});
+    EXPECT_EQ(listedNames(run, listPinned), (Lines{"Inbox", "Work_Old"})) << run.output;
+    EXPECT_EQ(run.outputOf(getLoose), Lines{"result 0"});
+    EXPECT_EQ(run.outputOf(getFiled), Lines{"result 0"});
+    EXPECT_EQ(readFileBytes(loose).value_or("<missing>"), "\xEF\xBB\xBFLoose");
+    EXPECT_EQ(readFileBytes(filed).value_or("<missing>"), "\xEF\xBB\xBF" "Filed");
+    EXPECT_EQ(bytesOf(folder, L"Tindral_sticky_categories.txt"), "Inbox\r\nWork_Old\r\n");
+}
+
 }  // namespace

@@ -234,6 +234,7 @@ void loadAll(Load& load) {
 
 void loadStore(EntryStore& s, const LoadCalls& calls) {
     s.access.loaded = false;
+    s.access.unreadable = {};
     try {
         Load load{s, calls};
         loadAll(load);
