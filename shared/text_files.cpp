@@ -6,16 +6,21 @@
 
 namespace {
 
-enum class ReadResult { Ok, Unavailable, TooLarge, ReadFailed };
+enum class ReadResult { Ok, Missing, Unavailable, TooLarge, ReadFailed, ShortRead };
 
-// Reads the whole file in one ReadFile call, keeping what was actually read.
-// Files larger than maxBytes are not read. Unavailable covers a failed open
-// and a size that cannot be taken.
+// Reads the whole file in one ReadFile call, keeping what was actually read
+// (ShortRead when that was less than the file's size). Files larger than
+// maxBytes are not read. Missing: neither the file nor its folder exists;
+// Unavailable covers any other failed open and a size that cannot be taken.
 ReadResult readWholeFile(const std::wstring& path, unsigned long long maxBytes, std::string& bytes) {
     bytes.clear();
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return ReadResult::Unavailable;
+    if (!file) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return ReadResult::Missing;
+        return ReadResult::Unavailable;
+    }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return ReadResult::Unavailable;
     if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) return ReadResult::TooLarge;
@@ -26,8 +31,14 @@ ReadResult readWholeFile(const std::wstring& path, unsigned long long maxBytes, 
         bytes.clear();
         return ReadResult::ReadFailed;
     }
+    const bool complete = read == bytes.size();
     bytes.resize(read);
-    return ReadResult::Ok;
+    return complete ? ReadResult::Ok : ReadResult::ShortRead;
+}
+
+// What the old readers did with a short read: keep what was read.
+bool usable(ReadResult result) {
+    return result == ReadResult::Ok || result == ReadResult::ShortRead;
 }
 
 bool startsWithUtf8Signature(const std::string& bytes) {
@@ -59,8 +70,22 @@ std::wstring decodeUtf8File(const std::string& bytes) {
 
 std::wstring readUtf8File(const std::wstring& path) {
     std::string bytes;
-    if (readWholeFile(path, maxUtf8FileBytes, bytes) != ReadResult::Ok) return L"";
+    if (!usable(readWholeFile(path, maxUtf8FileBytes, bytes))) return L"";
     return decodeUtf8File(bytes);
+}
+
+Utf8FileRead readUtf8FileState(const std::wstring& path) {
+    Utf8FileRead result;
+    std::string bytes;
+    const ReadResult read = readWholeFile(path, maxUtf8FileBytes, bytes);
+    if (read == ReadResult::Missing) return result;
+    if (read != ReadResult::Ok) {
+        result.state = FileReadState::Unreadable;
+        return result;
+    }
+    result.text = decodeUtf8File(bytes);
+    result.state = FileReadState::Read;
+    return result;
 }
 
 LocalTextFile decodeLocalText(const std::string& bytes) {
@@ -85,6 +110,6 @@ LocalTextFile decodeLocalText(const std::string& bytes) {
 
 LocalTextFile readLocalTextFile(const std::wstring& path) {
     std::string bytes;
-    if (readWholeFile(path, maxLocalTextFileBytes, bytes) != ReadResult::Ok) return {};
+    if (!usable(readWholeFile(path, maxLocalTextFileBytes, bytes))) return {};
     return decodeLocalText(bytes);
 }

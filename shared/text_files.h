@@ -25,6 +25,19 @@ std::wstring decodeUtf8File(const std::string& bytes);
 // maxUtf8FileBytes, or cannot be read.
 std::wstring readUtf8File(const std::wstring& path);
 
+// What reading a whole file found: Missing when neither the file nor its
+// folder exists; Unreadable when it exists but cannot be opened (locked by
+// another program, access denied, a folder of that name), is larger than the
+// limit, or cannot be read completely.
+enum class FileReadState { Read, Missing, Unreadable };
+struct Utf8FileRead {
+    std::wstring text;  // empty unless Read
+    FileReadState state = FileReadState::Missing;
+};
+// readUtf8File that tells a missing file from one it could not read. An
+// empty file is Read, with an empty text.
+Utf8FileRead readUtf8FileState(const std::wstring& path);
+
 // Decodes the bytes of a local text file by their start: EF BB BF -> UTF-8
 // without checks; FF FE -> UTF-16LE (odd last byte dropped); otherwise strict
 // UTF-8, else the ANSI code page. `ok` is always true in the result.

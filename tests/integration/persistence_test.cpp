@@ -153,7 +153,71 @@ TEST(Persistence, DamagedIndexFilesLoadTheirReadableObjects) {
     HostRun run = runInitialised(folder, {listRoot, listDrafts});
     EXPECT_EQ(listedNames(run, listRoot), (Lines{"! menu", "Two_2.scrap"})) << run.output;
     EXPECT_EQ(listedNames(run, listDrafts), Lines{"ERROR 18"});
-    EXPECT_EQ(bytesOf(folder, L"Tindral_sticky.json"), framed({}));
+    // Indexes without a single readable object are not the start-up's to
+    // rewrite: whatever they held may still be recovered.
+    EXPECT_EQ(bytesOf(folder, L"Tindral_sticky.json"), noise);
+    EXPECT_EQ(bytesOf(folder, L"Tindral_textbaustein.json"), "{\"id\":5,\"name\":\"Intro");
+}
+
+// An editor saved the pinned index and the categories file as UTF-16: the
+// plug-in shows no pinned entries, but leaves both files and the entry files
+// as they are, and the next start after the files are put right shows the
+// entries again.
+TEST(Persistence, IndexesSavedInUtf16SurviveARestartUntouched) {
+    PluginFolder folder(paused);
+    const std::string pinned = framed({
+        "{\"id\":20,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
+        "{\"id\":20,\"category\":\"Home\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
+    });
+    auto utf16 = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (char c : ascii) bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    folder.writeBytes(L"Tindral_sticky.json", utf16(pinned));
+    folder.writeBytes(L"Tindral_sticky_categories.txt", utf16("Work\r\n"));
+    folder.writeBytes(L"sticky\\20.scrap", utf16EntryFile(L"Note"));
+
+    HostRun first = runInitialised(folder, {listPinned});
+    EXPECT_EQ(listedNames(first, listPinned), Lines{"ERROR 18"}) << first.output;
+    EXPECT_EQ(bytesOf(folder, L"Tindral_sticky.json"), utf16(pinned));
+    EXPECT_EQ(bytesOf(folder, L"Tindral_sticky_categories.txt"), utf16("Work\r\n"));
+    EXPECT_EQ(bytesOf(folder, L"sticky\\20.scrap"), utf16EntryFile(L"Note"));
+
+    // Put right by hand; the second object of the same identifier is dropped.
+    folder.writeText(L"Tindral_sticky.json", pinned);
+    folder.writeText(L"Tindral_sticky_categories.txt", std::string("Work\r\n"));
+    HostRun second = runInitialised(folder, {listPinned, listWork});
+    EXPECT_EQ(listedNames(second, listPinned), Lines{"Work"}) << second.output;
+    EXPECT_EQ(listedNames(second, listWork), Lines{"Note_20.scrap"});
+    EXPECT_EQ(bytesOf(folder, L"Tindral_sticky.json"), framed({
+        "{\"id\":20,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}"}));
+}
+
+// Category names from a hand-edited settings or index file that the host
+// could not name in a path: the entries were listed but could not be opened.
+// After a restart they are filed under names the host can address.
+TEST(Persistence, HandEditedCategoryNamesCanBeOpenedAfterARestart) {
+    PluginFolder folder(paused + "[sticky]\r\ndefault_category=Inbox/\r\n");
+    folder.writeText(L"Tindral_sticky.json",
+                     framed({
+                         "{\"id\":1,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
+                         "{\"id\":2,\"category\":\"Work\\Old\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
+                     }));
+    folder.writeBytes(L"sticky\\1.scrap", utf16EntryFile(L"Loose"));
+    folder.writeBytes(L"sticky\\2.scrap", utf16EntryFile(L"Filed"));
+    const std::wstring loose = folder.file(L"loose.txt");
+    const std::wstring filed = folder.file(L"filed.txt");
+    const std::string getLoose = "get \"\\! StickyScraps\\Inbox\\Loose_1.scrap\" \"" + toUtf8(loose) + "\"";
+    const std::string getFiled = "get \"\\! StickyScraps\\Work_Old\\Filed_2.scrap\" \"" + toUtf8(filed) + "\"";
+
+    HostRun run = runInitialised(folder, {listPinned, getLoose, getFiled});
+    EXPECT_EQ(listedNames(run, listPinned), (Lines{"Inbox", "Work_Old"})) << run.output;
+    EXPECT_EQ(run.outputOf(getLoose), Lines{"result 0"});
+    EXPECT_EQ(run.outputOf(getFiled), Lines{"result 0"});
+    EXPECT_EQ(readFileBytes(loose).value_or("<missing>"), "\xEF\xBB\xBFLoose");
+    EXPECT_EQ(readFileBytes(filed).value_or("<missing>"), "\xEF\xBB\xBF" "Filed");
+    EXPECT_EQ(bytesOf(folder, L"Tindral_sticky_categories.txt"), "Inbox\r\nWork_Old\r\n");
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include "wfx/store/index_files.h"
 #include "wfx/store/load_store.h"
 #include "wfx/store/storage.h"
+#include "shared/win_handles.h"
+#include "shared/text_files.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,11 +30,9 @@ std::string utf16File(const std::wstring& text) {
     return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
-template <typename Records>
-std::vector<uint32_t> idsOf(const Records& records) {
-    std::vector<uint32_t> ids;
-    for (const auto& r : records) ids.push_back(r.id);
-    return ids;
+// A pinned object of the index, stored at T, with more keys behind the time.
+std::string pinnedObject(uint32_t id, const std::string& category, const std::string& more = "") {
+    return "{\"id\":" + std::to_string(id) + ",\"category\":\"" + category + "\",\"time\":\"" + T + "\"" + more + "}";
 }
 
 class LoadStoreTest : public StoreFolderTest {
@@ -356,23 +358,38 @@ TEST_F(LoadStoreTest, ScreenshotsNeedTheirImageAndLeaveCategoriesAlone) {
 
 // ---- across the collections -----------------------------------------------------------
 
-TEST_F(LoadStoreTest, TwoObjectsWithTheSameIdAreBothLoaded) {
-    auto twice = [](const std::string& object) { return framed({object, object}); };
-    put(L"Tindral_history.json", twice("{\"id\":2,\"time\":\"" + T + "\",\"source\":\"h\"}"));
-    put(L"Tindral_sticky.json", twice("{\"id\":2,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"s\"}"));
-    put(L"Tindral_textbaustein.json", twice("{\"id\":2,\"name\":\"n\",\"time\":\"" + T + "\"}"));
-    put(L"Tindral_screenshots.json", twice("{\"id\":2,\"time\":\"" + T + "\",\"size\":1}"));
-    putText(L"history\\2.scrap", L"h");
-    putText(L"sticky\\2.scrap", L"s");
-    putText(L"textbaustein\\2.scrap", L"t");
+// Two records of one identifier would share one entry file: deleting either
+// would take the other's text. Only the first object of an identifier in an
+// index is loaded.
+TEST_F(LoadStoreTest, OnlyTheFirstObjectOfAnIdentifierLoads) {
+    auto twice = [](const std::string& object) {
+        std::string second = object;
+        second.replace(second.find("first"), 5, "other");
+        return framed({object, "{\"id\":3,\"time\":\"" + T + "\",\"name\":\"n\",\"source\":\"three\"}", second});
+    };
+    put(L"Tindral_history.json", twice("{\"id\":2,\"time\":\"" + T + "\",\"source\":\"first\"}"));
+    put(L"Tindral_sticky.json", twice("{\"id\":2,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"first\"}"));
+    put(L"Tindral_textbaustein.json", twice("{\"id\":2,\"name\":\"first\",\"time\":\"" + T + "\"}"));
+    put(L"Tindral_screenshots.json", twice("{\"id\":2,\"time\":\"" + T + "\",\"size\":1,\"source\":\"first\"}"));
+    for (const wchar_t* folder : {L"history\\", L"sticky\\", L"textbaustein\\"}) {
+        putText(std::wstring(folder) + L"2.scrap", L"two");
+        putText(std::wstring(folder) + L"3.scrap", L"three");
+    }
     put(L"screenshots\\2.bmp", "BM");
+    put(L"screenshots\\3.bmp", "BM");
     load();
-    EXPECT_EQ(idsOf(s.history), (std::vector<uint32_t>{2, 2}));
-    EXPECT_EQ(idsOf(s.sticky), (std::vector<uint32_t>{2, 2}));
-    EXPECT_EQ(idsOf(s.textbaustein), (std::vector<uint32_t>{2, 2}));
-    EXPECT_EQ(idsOf(s.screenshots), (std::vector<uint32_t>{2, 2}));
-    EXPECT_EQ(s.categories, std::vector<std::wstring>{L"A"});
-    EXPECT_EQ(s.nextId, 3u);
+    EXPECT_EQ(idsOf(s.history), (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(idsOf(s.sticky), (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(idsOf(s.textbaustein), (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(idsOf(s.screenshots), (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(s.history[0].source, L"first");
+    EXPECT_EQ(s.sticky[0].source, L"first");
+    EXPECT_EQ(s.textbaustein[0].name, L"first");
+    EXPECT_EQ(s.screenshots[0].source, L"first");
+    // The pinned index, rewritten at every load, keeps the first one only.
+    const auto pinned = loadStickyIndex();
+    EXPECT_EQ(idsOf(pinned), (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(s.nextId, 4u);
 }
 
 TEST_F(LoadStoreTest, UnreadableTimesOfPinnedEntriesAndTextBlocksBecomeNow) {
@@ -393,6 +410,322 @@ TEST_F(LoadStoreTest, UnreadableTimesOfPinnedEntriesAndTextBlocksBecomeNow) {
     ASSERT_EQ(reread.size(), 1u);
     EXPECT_EQ(reread[0].time, formatIndexTime(s.sticky[0].time));
     EXPECT_FALSE(reread[0].edited);
+}
+
+// ---- files that exist but cannot be read ----------------------------------------------
+
+// A file of `size` bytes beginning with `start`, the rest a sparse hole.
+bool makeSizedFile(const std::wstring& path, const std::string& start, long long size) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.get(), start.data(), static_cast<DWORD>(start.size()), &written, nullptr)) return false;
+    LARGE_INTEGER end{};
+    end.QuadPart = size;
+    return SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
+}
+
+// The size and the first 64 KiB of a file: enough to see it rewritten.
+std::string fingerprint(const std::wstring& path) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size)) return "<unreadable>";
+    std::string head(65536, '\0');
+    DWORD read = 0;
+    if (!ReadFile(file.get(), head.data(), static_cast<DWORD>(head.size()), &read, nullptr)) return "<unreadable>";
+    head.resize(read);
+    return std::to_string(size.QuadPart) + ":" + head;
+}
+
+const wchar_t* const indexNames[] = {L"Tindral_history.json", L"Tindral_sticky.json", L"Tindral_textbaustein.json",
+                                     L"Tindral_screenshots.json"};
+const Collection indexCollections[] = {Collection::History, Collection::Pinned, Collection::TextBlocks,
+                                       Collection::Screenshots};
+
+// Every index saved in UTF-16 by an editor, filled with zeros after a power
+// cut, over the size limit, or locked by another program: the load reads
+// nothing from it, must not write it, marks the collection read-only, and
+// hands out no identifier an entry file on disk still carries.
+TEST_F(LoadStoreTest, AnIndexThatCannotBeReadIsLeftAloneAndItsIdentifiersStayTaken) {
+    const std::string object = pinnedObject(6, "A", ",\"name\":\"n\",\"source\":\"s\"");
+    enum class Damage { Utf16, Zeros, OverLimit, Locked };
+    for (Damage damage : {Damage::Utf16, Damage::Zeros, Damage::OverLimit, Damage::Locked}) {
+        TempFolder folder;
+        setPluginFolderForTesting(folder.path() + L"\\");
+        for (const wchar_t* name : indexNames) {
+            switch (damage) {
+                case Damage::Utf16: ASSERT_TRUE(folder.writeBytes(name, utf16Bytes(framed({object})))); break;
+                case Damage::Zeros: ASSERT_TRUE(folder.writeBytes(name, std::string(8192, '\0'))); break;
+                case Damage::OverLimit:
+                    ASSERT_TRUE(makeSizedFile(folder.file(name), framed({object}),
+                                              static_cast<long long>(maxUtf8FileBytes) + 1));
+                    break;
+                case Damage::Locked: ASSERT_TRUE(folder.writeBytes(name, framed({object}))); break;
+            }
+        }
+        for (const wchar_t* file : {L"history\\6.scrap", L"sticky\\7.scrap", L"textbaustein\\8.scrap"}) {
+            ASSERT_TRUE(folder.writeBytes(file, utf16File(L"orphaned")));
+        }
+        ASSERT_TRUE(folder.writeBytes(L"sticky\\10.comment", utf16File(L"orphaned comment")));
+        ASSERT_TRUE(folder.writeBytes(L"screenshots\\9.bmp", "BM"));
+        std::vector<std::string> before;
+        for (const wchar_t* name : indexNames) before.push_back(fingerprint(folder.file(name)));
+        std::vector<UniqueFile> locks;
+        if (damage == Damage::Locked) {
+            for (const wchar_t* name : indexNames) {
+                locks.emplace_back(CreateFileW(folder.file(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+                ASSERT_TRUE(locks.back());
+            }
+        }
+
+        EntryStore fresh;
+        loadStore(fresh);
+        locks.clear();
+
+        const int d = static_cast<int>(damage);
+        EXPECT_TRUE(fresh.access.loaded) << d;
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(fresh.access.reason(indexCollections[i]), ReadOnlyReason::UnreadableIndex) << d << " " << i;
+            EXPECT_EQ(fingerprint(folder.file(indexNames[i])), before[i]) << d << " " << i;
+        }
+        EXPECT_TRUE(fresh.access.mayChange(Collection::Categories)) << d;
+        EXPECT_TRUE(fresh.sticky.empty()) << d;
+        EXPECT_EQ(fresh.idsOnDisk, (std::vector<uint32_t>{6, 7, 8, 9, 10})) << d;
+        std::vector<uint32_t> handedOut;
+        for (int i = 0; i < 7; ++i) handedOut.push_back(allocateId(fresh).value_or(0));
+        EXPECT_EQ(handedOut, (std::vector<uint32_t>{1, 2, 3, 4, 5, 11, 12})) << d;
+    }
+    setPluginFolderForTesting(dir.path() + L"\\");
+}
+
+TEST_F(LoadStoreTest, AnEmptyIndexIsReadableAndALaterLoadReadsARepairedOne) {
+    for (const wchar_t* name : indexNames) put(name, emptyIndex);
+    put(L"Tindral_sticky_categories.txt", "");
+    load();
+    for (Collection c : indexCollections) EXPECT_TRUE(s.access.mayChange(c)) << static_cast<int>(c);
+    EXPECT_TRUE(s.access.mayChange(Collection::Categories));
+
+    put(L"Tindral_sticky.json", utf16Bytes(framed({pinnedObject(4, "A")})));
+    putText(L"sticky\\4.scrap", L"four");
+    EntryStore damaged;
+    loadStore(damaged);
+    EXPECT_FALSE(damaged.access.mayChange(Collection::Pinned));
+
+    put(L"Tindral_sticky.json", framed({pinnedObject(4, "A")}));
+    EntryStore repaired;
+    loadStore(repaired);
+    EXPECT_TRUE(repaired.access.mayChange(Collection::Pinned));
+    EXPECT_EQ(idsOf(repaired.sticky), std::vector<uint32_t>{4});
+}
+
+// The categories file that cannot be read is not rewritten, although the
+// pinned entries bring categories it does not list; they are listed in
+// memory, and the pinned index is repaired as always.
+TEST_F(LoadStoreTest, AnUnreadableCategoriesFileIsNotRewritten) {
+    const std::string pinned = framed({
+        pinnedObject(1, "New", ",\"source\":\"a\""),
+        pinnedObject(2, "", ",\"source\":\"b\""),
+    });
+    putText(L"sticky\\1.scrap", L"one");
+    putText(L"sticky\\2.scrap", L"two");
+    for (const std::string& damaged : {utf16Bytes("Work\r\nHome\r\n"), std::string(600, '\0')}) {
+        put(L"Tindral_sticky_categories.txt", damaged);
+        put(L"Tindral_sticky.json", pinned);
+        EntryStore fresh;
+        loadStore(fresh);
+        EXPECT_EQ(fresh.access.reason(Collection::Categories), ReadOnlyReason::UnreadableIndex);
+        EXPECT_TRUE(fresh.access.mayChange(Collection::Pinned));
+        EXPECT_EQ(fresh.categories, (std::vector<std::wstring>{L"New", L"Unsortiert"}));
+        EXPECT_EQ(bytesOf(L"Tindral_sticky_categories.txt"), damaged);
+        EXPECT_EQ(loadStickyIndex()[1].category, L"Unsortiert");
+    }
+
+    put(L"Tindral_sticky_categories.txt", "Work\r\n");
+    put(L"Tindral_sticky.json", pinned);
+    UniqueFile lock(CreateFileW(dir.file(L"Tindral_sticky_categories.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock);
+    load();
+    lock.reset();
+    EXPECT_EQ(s.access.reason(Collection::Categories), ReadOnlyReason::UnreadableIndex);
+    EXPECT_EQ(bytesOf(L"Tindral_sticky_categories.txt"), "Work\r\n");
+}
+
+// Another process writes this store: the load only reads. No repair, no
+// moved comment, no created folder.
+TEST_F(LoadStoreTest, ReadingAnotherWritersStoreWritesNothing) {
+    put(L"Tindral_sticky_categories.txt", "Work/\r\nWork\r\n");
+    put(L"Tindral_sticky.json", framed({
+        pinnedObject(1, "Work", ",\"source\":\"a\",\"comment\":\"in the index\""),
+        pinnedObject(2, "", ",\"source\":\"b\""),
+        pinnedObject(3, "Gone", ",\"source\":\"c\""),
+        pinnedObject(1, "Twice", ",\"source\":\"d\""),
+    }));
+    put(L"Tindral_textbaustein.json", framed({"{\"id\":5,\"name\":\"n\",\"time\":\"" + T + "\",\"comment\":\"old\"}"}));
+    putText(L"sticky\\1.scrap", L"one");
+    putText(L"sticky\\2.scrap", L"two");
+    putText(L"textbaustein\\5.scrap", L"five");
+    auto snapshot = [this] {
+        std::vector<std::string> all;
+        for (const std::wstring& sub : {std::wstring(), std::wstring(L"sticky"), std::wstring(L"textbaustein")}) {
+            for (const std::wstring& name : dir.list(sub)) {
+                const std::wstring relative = sub.empty() ? name : sub + L"\\" + name;
+                all.push_back(toUtf8(relative) + "=" + dir.readBytes(relative).value_or("<folder>"));
+            }
+        }
+        return all;
+    };
+    const std::vector<std::string> before = snapshot();
+
+    s.access.writer = false;
+    load();
+
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(dir.exists(L"history"));
+    EXPECT_FALSE(dir.exists(L"screenshots"));
+    EXPECT_TRUE(s.access.loaded);
+    EXPECT_EQ(s.access.reason(Collection::Pinned), ReadOnlyReason::OtherWriter);
+    // In memory the store is what the writer's next start would make of it.
+    ASSERT_EQ(idsOf(s.sticky), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(s.sticky[0].comment, L"in the index");
+    EXPECT_EQ(s.sticky[1].category, L"Unsortiert");
+    EXPECT_EQ(s.categories, (std::vector<std::wstring>{L"Work", L"Unsortiert"}));
+    ASSERT_EQ(s.textbaustein.size(), 1u);
+    EXPECT_EQ(s.textbaustein[0].comment, L"old");
+}
+
+// ---- category names --------------------------------------------------------------------
+
+TEST_F(LoadStoreTest, CategoryNamesAreMadeAddressableAndTheCategoriesFileRewritten) {
+    put(L"Tindral_sticky_categories.txt", "Inbox/\r\nWork\\Old\r\nInbox\r\n /Home \r\nA\xEF\xBB\xBF\r\n\xEF\xBB\xBFLead\r\n");
+    put(L"Tindral_sticky.json", framed({
+        pinnedObject(1, "Inbox/", ",\"source\":\"a\""),
+        pinnedObject(2, "a:b|c", ",\"source\":\"b\""),
+        pinnedObject(3, "//", ",\"source\":\"c\""),
+    }));
+    put(L"Tindral_screenshots.json", framed({
+        "{\"id\":4,\"time\":\"" + T + "\",\"size\":2,\"category\":\"Shots/\"}",
+        "{\"id\":5,\"time\":\"" + T + "\",\"size\":2,\"category\":\"/\"}",
+    }));
+    for (const wchar_t* file : {L"sticky\\1.scrap", L"sticky\\2.scrap", L"sticky\\3.scrap"}) putText(file, L"x");
+    put(L"screenshots\\4.bmp", "BM");
+    put(L"screenshots\\5.bmp", "BM");
+    load();
+
+    std::vector<std::wstring> pinnedCategories;
+    for (const StickyEntry& e : s.sticky) pinnedCategories.push_back(e.category);
+    EXPECT_EQ(pinnedCategories, (std::vector<std::wstring>{L"Inbox", L"a_b_c", L"Unsortiert"}));
+    ASSERT_EQ(s.screenshots.size(), 2u);
+    EXPECT_EQ(s.screenshots[0].category, L"Shots");
+    EXPECT_EQ(s.screenshots[1].category, L"") << "a category of separators only is none";
+    // The file's leading signature is the reader's business; one inside a
+    // name is not at its start and stays.
+    const std::vector<std::wstring> expected = {L"Inbox", L"Work_Old", L"Home", L"A\uFEFF", L"Lead", L"a_b_c",
+                                                L"Unsortiert"};
+    EXPECT_EQ(s.categories, expected);
+    EXPECT_EQ(bytesOf(L"Tindral_sticky_categories.txt"),
+              "Inbox\r\nWork_Old\r\nHome\r\nA\xEF\xBB\xBF\r\nLead\r\na_b_c\r\nUnsortiert\r\n");
+    const auto rewritten = loadStickyIndex();
+    ASSERT_EQ(rewritten.size(), 3u);
+    EXPECT_EQ(rewritten[0].category, L"Inbox");
+    EXPECT_EQ(rewritten[1].category, L"a_b_c");
+}
+
+// ---- a load that fails halfway -------------------------------------------------------------
+
+// The entry-file reader of the failing load: runs out of memory on the
+// first file in `failingFolder`.
+const wchar_t* failingFolder = L"";
+std::wstring readOrRunOutOfMemory(const std::wstring& path) {
+    if (path.find(failingFolder) != std::wstring::npos) throw std::bad_alloc();
+    return readTextFile(path);
+}
+
+TEST_F(LoadStoreTest, ALoadThatFailsHalfwayLeavesTheStoreUnloadedAndWritesNothingMore) {
+    const std::string pinned = framed({pinnedObject(2, "", ",\"source\":\"b\"")});
+    put(L"Tindral_history.json", framed({"{\"id\":1,\"time\":\"" + T + "\",\"source\":\"a\"}"}));
+    put(L"Tindral_sticky.json", pinned);
+    put(L"Tindral_textbaustein.json", framed({"{\"id\":3,\"name\":\"n\",\"time\":\"" + T + "\",\"comment\":\"c\"}"}));
+    putText(L"history\\1.scrap", L"one");
+    putText(L"sticky\\2.scrap", L"two");
+    putText(L"textbaustein\\3.scrap", L"three");
+    const struct {
+        const wchar_t* folder;
+        size_t history, sticky;
+        bool repairsWritten;  // the pinned index and the categories file
+    } cases[] = {
+        {L"\\history\\", 0, 0, false},
+        {L"\\sticky\\", 1, 0, false},
+        {L"\\textbaustein\\", 1, 1, true},
+    };
+    LoadCalls failing;
+    failing.readEntryText = readOrRunOutOfMemory;
+    for (const auto& c : cases) {
+        put(L"Tindral_sticky.json", pinned);
+        DeleteFileW(dir.file(L"Tindral_sticky_categories.txt").c_str());
+        failingFolder = c.folder;
+        EntryStore fresh;  // made in memory: it starts out loaded
+        EXPECT_NO_THROW(loadStore(fresh, failing)) << toUtf8(c.folder);
+        EXPECT_FALSE(fresh.access.loaded) << toUtf8(c.folder);
+        EXPECT_EQ(fresh.access.reason(Collection::History), ReadOnlyReason::NotLoaded);
+        EXPECT_EQ(fresh.history.size(), c.history) << toUtf8(c.folder);
+        EXPECT_EQ(fresh.sticky.size(), c.sticky) << toUtf8(c.folder);
+        EXPECT_EQ(bytesOf(L"Tindral_sticky.json") != pinned, c.repairsWritten) << toUtf8(c.folder);
+        EXPECT_EQ(dir.exists(L"Tindral_sticky_categories.txt"), c.repairsWritten) << toUtf8(c.folder);
+    }
+    EntryStore whole;
+    loadStore(whole, LoadCalls{});
+    EXPECT_TRUE(whole.access.loaded);
+    EXPECT_EQ(whole.textbaustein.size(), 1u);
+}
+
+// ---- identifiers ---------------------------------------------------------------------------
+
+// allocateId never hands out 0, an identifier a record holds, or one an
+// entry file on disk carries; it moves on from the counter and stops at the
+// top instead of wrapping.
+TEST(AllocateId, SkipsTakenIdentifiersAndNeverWraps) {
+    const struct {
+        const char* name;
+        uint32_t nextId;
+        std::vector<uint32_t> held;  // by records, spread over the collections
+        std::vector<uint32_t> onDisk;
+        std::vector<std::optional<uint32_t>> handedOut;
+    } cases[] = {
+        {"ordinary", 6, {1, 5}, {}, {6, 7, 8}},
+        {"records above the counter", 6, {6, 7, 9}, {}, {8, 10}},
+        {"files on disk", 6, {2}, {3, 6, 7, 9}, {8, 10}},
+        {"one below the top", 4294967294u, {}, {}, {4294967294u, 4294967295u, std::nullopt}},
+        {"the top taken", 4294967294u, {4294967295u}, {}, {4294967294u, std::nullopt, std::nullopt}},
+        {"the top on disk", 4294967295u, {}, {4294967295u}, {std::nullopt}},
+        {"counter spent", 0, {}, {}, {std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        EntryStore s;
+        s.nextId = c.nextId;
+        s.idsOnDisk = c.onDisk;
+        for (size_t i = 0; i < c.held.size(); ++i) {
+            switch (i % 4) {
+                case 0: s.sticky.emplace_back().id = c.held[i]; break;
+                case 1: s.history.emplace_back().id = c.held[i]; break;
+                case 2: s.screenshots.emplace_back().id = c.held[i]; break;
+                default: s.textbaustein.emplace_back().id = c.held[i]; break;
+            }
+        }
+        std::vector<std::optional<uint32_t>> handedOut;
+        for (size_t i = 0; i < c.handedOut.size(); ++i) handedOut.push_back(allocateId(s));
+        EXPECT_EQ(handedOut, c.handedOut) << c.name;
+    }
+}
+
+TEST_F(LoadStoreTest, CounterAboveTheLargestLoadedIdentifierStopsAtTheTop) {
+    put(L"Tindral_sticky.json", framed({pinnedObject(4294967294, "A")}));
+    putText(L"sticky\\4294967294.scrap", L"nearly the top");
+    load();
+    EXPECT_EQ(allocateId(s), 4294967295u);
+    EXPECT_EQ(allocateId(s), std::nullopt);
+    EXPECT_EQ(allocateId(s), std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and UTF-8 writers, the entry-file reader, delete helpers and disk usage.
 #include "shared/win_handles.h"
 #include "unit/store_folder_fixture.h"
+#include "wfx/capture/text_capture.h"
 #include "wfx/store/storage.h"
 
 #include <gtest/gtest.h>
@@ -56,12 +57,16 @@ TEST_F(StorageTest, EntryIdsInFolderListsOnlyCanonicalEntryNames) {
     EXPECT_EQ(entryIdsInFolder(dir.file(L"missing\\"), L".comment"), std::vector<uint32_t>{});
     for (const wchar_t* name : {L"20.comment", L"7.COMMENT", L"0.comment", L"4294967295.comment", L"020.comment",
                                 L"x.comment", L"4294967296.comment", L"5.comment.tmp", L"6.scrap", L".comment",
-                                L"1 .comment"}) {
+                                L"1 .comment", L"20.scrap"}) {
         ASSERT_TRUE(dir.writeBytes(L"sticky\\" + std::wstring(name), "\xFF\xFEx\0"));
     }
     ASSERT_TRUE(dir.makeFolder(L"sticky\\9.comment"));
     EXPECT_EQ(entryIdsInFolder(folder, L".comment"), (std::vector<uint32_t>{0, 7, 20, 4294967295u}));
-    EXPECT_EQ(entryIdsInFolder(folder, L".scrap"), std::vector<uint32_t>{6});
+    EXPECT_EQ(entryIdsInFolder(folder, L".scrap"), (std::vector<uint32_t>{6, 20}));
+    // Several extensions in one pass; 20 is named by two files and listed once.
+    EXPECT_EQ(entryIdsInFolder(folder, {L".scrap", L".comment", L".bmp"}),
+              (std::vector<uint32_t>{0, 6, 7, 20, 4294967295u}));
+    EXPECT_EQ(entryIdsInFolder(dir.file(L"missing\\"), {L".scrap", L".bmp"}), std::vector<uint32_t>{});
 }
 
 // ---- text entry files -------------------------------------------------------
@@ -116,6 +121,28 @@ TEST_F(StorageTest, ReadTextFileRefusesFilesAbove256MiB) {
     }
     EXPECT_EQ(readTextFile(path), L"");
     DeleteFileW(path.c_str());
+}
+
+// A text the entry file cannot hold would be written, then dropped at the
+// next start: the capture refuses it whatever max_chars says.
+TEST(CaptureLimit, TextsAnEntryFileCannotHoldAreTooLongWhateverMaxCharsSays) {
+    const struct {
+        size_t length;
+        int maxChars;
+        bool tooLong;
+    } cases[] = {
+        {maxEntryTextChars, 0, false},
+        {maxEntryTextChars + 1, 0, true},
+        {maxEntryTextChars + 1, -1, true},
+        {maxEntryTextChars + 1, 2147483647, true},
+        {maxEntryTextChars, 2147483647, false},
+        {1000001, 1000000, true},
+        {1000000, 1000000, false},
+        {5, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(exceedsMaxChars(c.length, c.maxChars), c.tooLong) << c.length << " with max_chars " << c.maxChars;
+    }
 }
 
 TEST_F(StorageTest, ReadTextFileFailsWhileAnotherHandleWrites) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A UTC time that is the given local wall-clock time now, whatever the
 // machine's zone: the writer must print exactly these numbers.
@@ -26,6 +27,24 @@ inline FILETIME localTime(WORD year, WORD month, WORD day, WORD hour, WORD minut
 
 inline uint64_t ticks(const FILETIME& t) {
     return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// The identifiers of records or parsed objects, in order.
+template <typename Records>
+std::vector<uint32_t> idsOf(const Records& records) {
+    std::vector<uint32_t> ids;
+    for (const auto& r : records) ids.push_back(r.id);
+    return ids;
+}
+
+// An ASCII text as a UTF-16LE file with its signature, as an editor saves it.
+inline std::string utf16Bytes(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
 }
 
 inline FILETIME fromTicks(uint64_t v) {

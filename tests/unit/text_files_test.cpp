@@ -163,3 +163,35 @@ TEST_F(TextFilesOnDisk, Utf8FileSizeLimitIsOneByteBelow64MiB) {
     ASSERT_EQ(at.size(), maxUtf8FileBytes - 3);
     EXPECT_EQ(at[0], L'[');
 }
+
+// The load must tell an index that is not there from one it could not read:
+// only the first may be written afresh.
+TEST_F(TextFilesOnDisk, StateTellsAMissingFileFromOneThatCannotBeRead) {
+    ASSERT_TRUE(folder.writeBytes(L"index.json", "{\"id\":1}"));
+    ASSERT_TRUE(folder.writeBytes(L"empty.json", ""));
+    ASSERT_TRUE(folder.writeBytes(L"locked.json", "{\"id\":2}"));
+    ASSERT_TRUE(folder.makeFolder(L"folder.json"));
+    ASSERT_TRUE(makeSizedFile(folder.file(L"huge.json"), "{", static_cast<long long>(maxUtf8FileBytes) + 1));
+    UniqueFile lock(CreateFileW(folder.file(L"locked.json").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock);
+
+    const struct {
+        const wchar_t* name;
+        FileReadState state;
+        std::wstring text;
+    } cases[] = {
+        {L"index.json", FileReadState::Read, L"{\"id\":1}"},
+        {L"empty.json", FileReadState::Read, L""},
+        {L"nothing.json", FileReadState::Missing, L""},
+        {L"no folder\\index.json", FileReadState::Missing, L""},
+        {L"locked.json", FileReadState::Unreadable, L""},
+        {L"folder.json", FileReadState::Unreadable, L""},
+        {L"huge.json", FileReadState::Unreadable, L""},
+    };
+    for (const auto& c : cases) {
+        const Utf8FileRead read = readUtf8FileState(folder.file(c.name));
+        EXPECT_EQ(read.state, c.state) << toUtf8(c.name);
+        EXPECT_EQ(read.text, c.text) << toUtf8(c.name);
+    }
+}

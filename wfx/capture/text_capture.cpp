@@ -44,6 +44,9 @@ HistoryLimits historyLimits() {
 }
 
 bool exceedsMaxChars(size_t length, int maxChars) {
+    // Whatever max_chars allows, a text its entry file cannot hold would be
+    // dropped at the next start.
+    if (length > maxEntryTextChars) return true;
     return maxChars > 0 && length > static_cast<size_t>(maxChars);
 }
 

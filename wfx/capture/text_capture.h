@@ -25,7 +25,8 @@ size_t clampMaxEntries(int value);
 // The current [history] max_chars, dedup_consecutive and max_entries.
 HistoryLimits historyLimits();
 
-// Whether a text of `length` code units is over the max_chars limit.
+// Whether a text of `length` code units is over the max_chars limit, or
+// longer than an entry file can hold (maxEntryTextChars) whatever the limit.
 bool exceedsMaxChars(size_t length, int maxChars);
 
 enum class CaptureVerdict { Capture, Empty, TooLong, RepeatsNewest };

@@ -3,6 +3,7 @@
 #include "shared/settings.h"
 #include "shared/text_split.h"
 #include "wfx/core/plugin_settings.h"
+#include "wfx/store/category_name.h"
 
 #include <algorithm>
 
@@ -21,11 +22,37 @@ EntryStore& store() {
 
 std::optional<uint32_t> allocateId(EntryStore& s) {
     if (s.nextId == 0) return std::nullopt;  // the counter ran past the largest identifier
-    return s.nextId++;
+    // The identifiers at or above the counter that are taken: usually none.
+    std::vector<uint32_t> taken;
+    auto noteTaken = [&](const auto& records) {
+        for (const auto& r : records) {
+            if (r.id >= s.nextId) taken.push_back(r.id);
+        }
+    };
+    noteTaken(s.history);
+    noteTaken(s.sticky);
+    noteTaken(s.textbaustein);
+    noteTaken(s.screenshots);
+    taken.insert(taken.end(), std::lower_bound(s.idsOnDisk.begin(), s.idsOnDisk.end(), s.nextId),
+                 s.idsOnDisk.end());
+    std::sort(taken.begin(), taken.end());
+    uint32_t candidate = s.nextId;
+    for (uint32_t id : taken) {
+        if (id < candidate) continue;
+        if (id > candidate) break;
+        if (candidate == UINT32_MAX) {
+            s.nextId = 0;
+            return std::nullopt;
+        }
+        ++candidate;
+    }
+    s.nextId = candidate == UINT32_MAX ? 0 : candidate + 1;
+    return candidate;
 }
 
 void noteLoadedId(EntryStore& s, uint32_t id) {
-    if (id >= s.nextId) s.nextId = id + 1;
+    if (id == UINT32_MAX) return;
+    if (s.nextId != 0 && id >= s.nextId) s.nextId = id + 1;
 }
 
 bool categoryIsNew(const EntryStore& s, const std::wstring& name) {
@@ -39,7 +66,7 @@ bool ensureCategory(EntryStore& s, const std::wstring& name) {
 }
 
 std::wstring defaultCategory() {
-    return cleanValue(getString(L"sticky", L"default_category", L"Unsortiert").substr(0, 63));
+    return normaliseCategoryName(cleanValue(getString(L"sticky", L"default_category", L"Unsortiert").substr(0, 63)));
 }
 
 bool persistHistory() {

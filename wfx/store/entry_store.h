@@ -15,6 +15,10 @@ struct EntryStore {
     std::vector<ScreenshotEntry> screenshots; // newest first
     std::vector<std::wstring> categories;     // categories-file order
     uint32_t nextId = 1;
+    // Identifiers named by entry files (.scrap, .comment, .bmp) in the four
+    // entry folders at load, sorted: allocateId passes over them, so a new
+    // entry never overwrites a file the indexes lost track of.
+    std::vector<uint32_t> idsOnDisk;
     StoreAccess access;
 };
 
@@ -22,10 +26,14 @@ struct EntryStore {
 // has run to its end (access.loaded).
 EntryStore& store();
 
-// A new identifier for a record of any kind: never 0, never one a record
-// holds. Nothing when none is left; the caller then creates no record.
+// A new identifier for a record of any kind: the lowest one at or above
+// nextId that no record of any collection holds and idsOnDisk does not
+// name; nextId then stands above it. Never 0. Nothing when no identifier up
+// to 4294967295 is left; the caller then creates no record.
 std::optional<uint32_t> allocateId(EntryStore& s);
-// Raises nextId past a loaded identifier.
+// Raises nextId past a loaded identifier. The highest one, 4294967295,
+// leaves nothing above it and does not move the counter (allocateId passes
+// over it).
 void noteLoadedId(EntryStore& s, uint32_t id);
 // Appends the name to the categories list when no element equals it exactly.
 // An empty name is no category and is never added. Memory only: the caller
@@ -33,7 +41,8 @@ void noteLoadedId(EntryStore& s, uint32_t id);
 bool ensureCategory(EntryStore& s, const std::wstring& name);
 // Whether ensureCategory would add the name.
 bool categoryIsNew(const EntryStore& s, const std::wstring& name);
-// [sticky] default_category, cut to 63 characters, then cleaned.
+// [sticky] default_category, cut to 63 characters, cleaned, then made a
+// name the host can address (normaliseCategoryName).
 std::wstring defaultCategory();
 // [history] persist_history is non-zero.
 bool persistHistory();

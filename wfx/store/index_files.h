@@ -1,117 +1,14 @@
-// The index files of the four collections and the categories file: the
-// writer that builds their exact text, the substring scanner that reads them
-// back, the conversion of stored times, and the savers and loaders.
-//
-// The index files look like JSON but are one object per line, written and
-// scanned by these functions only; other versions and hand edits rely on the
-// exact shape, so the writer must not change a byte.
+// The index files of the four collections and the categories file on disk:
+// the savers that rewrite them from the store, and the loaders that read
+// them back and tell a missing file from one that exists but cannot be read.
+// Their text is index_format.h.
 #pragma once
+#include "shared/text_files.h"
 #include "wfx/store/entry_store.h"
+#include "wfx/store/index_format.h"
 
-#include <windows.h>
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-// ---- Stored times ---------------------------------------------------------
-
-// A UTC time as local time "YYYY-MM-DDThh:mm:ss" (no fraction, no zone), with
-// the zone offset in force now. A time Windows cannot convert is written as
-// "0000-00-00T00:00:00", which reads back as unreadable.
-std::wstring formatIndexTime(const FILETIME& utc);
-// The reverse: six numbers "%hu-%hu-%huT%hu:%hu:%hu" taken as local time.
-// Returns nothing when fewer than six convert or the date is impossible.
-std::optional<FILETIME> parseIndexTime(const std::wstring& text);
-
-// ---- Writer ---------------------------------------------------------------
-
-// One object line of each kind, without separator.
-std::wstring historyObjectText(const HistoryEntry& entry);
-std::wstring stickyObjectText(const StickyEntry& entry);
-std::wstring textBlockObjectText(const TextBlock& block);
-std::wstring screenshotObjectText(const ScreenshotEntry& shot);
-
-// A whole index file: the framing around the objects in collection order.
-std::wstring historyIndexText(const std::vector<HistoryEntry>& history);
-std::wstring stickyIndexText(const std::vector<StickyEntry>& sticky);
-std::wstring textBlockIndexText(const std::vector<TextBlock>& blocks);
-std::wstring screenshotIndexText(const std::vector<ScreenshotEntry>& shots);
-// Every name followed by CR LF, exactly as held.
-std::wstring categoriesText(const std::vector<std::wstring>& categories);
-
-// ---- Scanner --------------------------------------------------------------
-
-// The next object at or after `position`: from an occurrence of {"id": up to
-// the next one (or the end of the text). Moves `position` to the object's
-// end. Returns nothing when no object follows.
-std::optional<std::wstring_view> nextObject(std::wstring_view text, size_t& position);
-// The digits right after the first "key": in the object, saturating at
-// 4294967295. Nothing when the key is absent or no digit follows the colon.
-std::optional<uint32_t> findNumber(std::wstring_view object, std::wstring_view key);
-// The text between the first "key":" and the next double quote. Nothing when
-// the key is absent or the value has no closing quote.
-std::optional<std::wstring_view> findString(std::wstring_view object, std::wstring_view key);
-
-// ---- Parsed objects (times still as text; empty = key absent) -------------
-
-struct HistoryObject {
-    uint32_t id = 0;
-    std::wstring time;
-    std::wstring source;
-    std::wstring sourcePath;
-    uint32_t chars = 0;
-    uint32_t lines = 0;
-    bool edited = false;
-    std::wstring editedTime;  // read only when edited
-    uint32_t dist = 0;        // read only when edited
-    bool pathResolved = false;
-    uint32_t resolvedFormat = 0;  // read only when pathResolved
-};
-
-struct StickyObject {
-    uint32_t id = 0;
-    std::wstring time;
-    std::wstring category;
-    std::wstring source;
-    std::wstring sourcePath;
-    bool edited = false;
-    std::wstring editedTime;
-    uint32_t dist = 0;
-    std::wstring comment;  // only in files of older versions
-};
-
-struct TextBlockObject {
-    uint32_t id = 0;
-    std::wstring name;
-    std::wstring time;
-    uint32_t fragments = 0;
-    bool entwurf = true;
-    uint32_t appendStart = 0;
-    uint32_t appendEnd = 0;
-    std::wstring comment;  // only in files of older versions
-};
-
-struct ScreenshotObject {
-    uint32_t id = 0;
-    std::wstring time;
-    std::wstring source;
-    std::wstring sourcePath;
-    uint32_t size = 0;
-    std::wstring category;
-};
-
-// The readable objects of an index text, in file order. Objects lacking a
-// required key (or with one that does not parse) are skipped; never fails.
-std::vector<HistoryObject> parseHistoryIndex(std::wstring_view text);
-std::vector<StickyObject> parseStickyIndex(std::wstring_view text);
-std::vector<TextBlockObject> parseTextBlockIndex(std::wstring_view text);
-std::vector<ScreenshotObject> parseScreenshotIndex(std::wstring_view text);
-// Lines split at LF, one trailing CR removed, empty lines skipped.
-std::vector<std::wstring> parseCategories(std::wstring_view text);
-
-// ---- Files ------------------------------------------------------------------
 
 // Rewrite the whole file from the store. Returns false when the file could
 // not be written; the old file then stays. The history index is not written
@@ -122,7 +19,30 @@ bool saveTextBlockIndex(const EntryStore& s);
 bool saveScreenshotIndex(const EntryStore& s);
 bool saveCategories(const EntryStore& s);
 
-// Read and parse the files; a missing or unreadable file gives an empty result.
+// An index file as the load finds it. Unreadable also covers a file that was
+// read but holds no readable object and is not the framing of an empty
+// collection (a file saved in UTF-16 by an editor, zeros after a power cut):
+// whatever it held is unknown, so it must not be overwritten.
+template <typename Object>
+struct IndexFileRead {
+    FileReadState state = FileReadState::Missing;
+    std::vector<Object> objects;  // empty unless Read
+};
+IndexFileRead<HistoryObject> readHistoryIndexFile();
+IndexFileRead<StickyObject> readStickyIndexFile();
+IndexFileRead<TextBlockObject> readTextBlockIndexFile();
+IndexFileRead<ScreenshotObject> readScreenshotIndexFile();
+
+// The categories file as the load finds it; an empty file is an empty list.
+// Unreadable also covers a text holding NUL characters (a file in UTF-16, or
+// zeros after a power cut), which no name the writer writes contains.
+struct CategoriesFileRead {
+    FileReadState state = FileReadState::Missing;
+    std::vector<std::wstring> names;  // as read; empty unless Read
+};
+CategoriesFileRead readCategoriesFile();
+
+// The objects alone: a missing or unreadable file gives an empty result.
 std::vector<HistoryObject> loadHistoryIndex();
 std::vector<StickyObject> loadStickyIndex();
 std::vector<TextBlockObject> loadTextBlockIndex();

@@ -1,11 +1,12 @@
 #include "wfx/store/load_store.h"
 
+#include "wfx/store/category_name.h"
 #include "wfx/store/clock.h"
 #include "wfx/store/index_files.h"
-#include "wfx/store/storage.h"
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -26,23 +27,57 @@ void takeEdit(bool edited, const std::wstring& editedTimeText, bool& editedOut, 
     }
 }
 
+// The objects of an index without the later ones of an identifier seen
+// before: two records of one identifier would share one entry file, and
+// deleting either would take the other's file.
+template <typename Object>
+void keepFirstOfEachId(std::vector<Object>& objects) {
+    std::unordered_set<uint32_t> seen;
+    seen.reserve(objects.size());
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [&seen](const Object& o) { return !seen.insert(o.id).second; }),
+                  objects.end());
+}
+
+// What one load knows beside the store.
+struct Load {
+    EntryStore& s;
+    const LoadCalls& calls;
+
+    // The load may rewrite the collection's file: this process writes the
+    // store and the file was readable.
+    bool mayWrite(Collection c) const { return s.access.writer && !s.access.unreadable[static_cast<size_t>(c)]; }
+    // The entry folder; created only when this process writes the store.
+    std::wstring folder(StoreFolder f) const {
+        return s.access.writer ? storeFolderPath(f) : existingStoreFolderPath(f);
+    }
+    // The objects of a read index file; an unreadable one marks its collection.
+    template <typename Object>
+    std::vector<Object> objectsOf(IndexFileRead<Object> file, Collection c) {
+        if (file.state == FileReadState::Unreadable) s.access.markUnreadable(c);
+        keepFirstOfEachId(file.objects);
+        return std::move(file.objects);
+    }
+};
+
 // The comment files of one folder. Most entries have none, and opening a
 // missing file costs a search of the folder on some file systems, so the
 // folder is listed once; when it cannot be listed every file is tried.
 class CommentFiles {
 public:
-    explicit CommentFiles(const std::wstring& folderPath)
-        : folder_(folderPath), ids_(entryIdsInFolder(folderPath, L".comment")) {}
+    CommentFiles(const std::wstring& folderPath, const Load& load)
+        : folder_(folderPath), load_(load), ids_(entryIdsInFolder(folderPath, L".comment")) {}
 
     // The comment from its file; when there is none, the one an older
-    // version kept in the index, moved into the file. Returns whether it moved.
-    bool take(uint32_t id, std::wstring& indexComment, std::wstring& commentOut) const {
+    // version kept in the index, moved into the file when the load may
+    // write `c`. Returns whether it came from the index.
+    bool take(uint32_t id, std::wstring& indexComment, std::wstring& commentOut, Collection c) const {
         const std::wstring path = entryFilePath(folder_, id, L".comment");
         commentOut.clear();
-        if (mayExist(id)) commentOut = readTextFile(path);
+        if (mayExist(id)) commentOut = load_.calls.readEntryText(path);
         if (!commentOut.empty() || indexComment.empty()) return false;
         commentOut = std::move(indexComment);
-        writeOrDeleteTextFile(path, commentOut);
+        if (load_.mayWrite(c)) writeOrDeleteTextFile(path, commentOut);
         return true;
     }
 
@@ -50,16 +85,31 @@ private:
     bool mayExist(uint32_t id) const { return !ids_ || std::binary_search(ids_->begin(), ids_->end(), id); }
 
     std::wstring folder_;
+    const Load& load_;
     std::optional<std::vector<uint32_t>> ids_;
 };
 
-void loadHistory(EntryStore& s) {
-    std::vector<HistoryObject> objects = loadHistoryIndex();
-    const std::wstring folder = storeFolderPath(StoreFolder::History);
+// Every identifier an entry file in one of the four folders names. A folder
+// that cannot be listed adds nothing.
+void collectIdsOnDisk(Load& load) {
+    std::vector<uint32_t>& ids = load.s.idsOnDisk;
+    ids.clear();
+    for (StoreFolder f : {StoreFolder::History, StoreFolder::Sticky, StoreFolder::TextBlock, StoreFolder::Screenshots}) {
+        auto found = entryIdsInFolder(existingStoreFolderPath(f), {L".scrap", L".comment", L".bmp"});
+        if (found) ids.insert(ids.end(), found->begin(), found->end());
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+void loadHistory(Load& load) {
+    EntryStore& s = load.s;
+    std::vector<HistoryObject> objects = load.objectsOf(readHistoryIndexFile(), Collection::History);
+    const std::wstring folder = load.folder(StoreFolder::History);
     s.history.reserve(s.history.size() + objects.size());
-    std::optional<uint32_t> largest;
+    s.nextId = 1;
     for (HistoryObject& o : objects) {
-        std::wstring text = readTextFile(entryFilePath(folder, o.id, L".scrap"));
+        std::wstring text = load.calls.readEntryText(entryFilePath(folder, o.id, L".scrap"));
         if (text.empty()) continue;
         HistoryEntry e;
         e.text = std::move(text);
@@ -73,29 +123,39 @@ void loadHistory(EntryStore& s) {
         e.dist = o.dist;
         e.pathResolved = o.pathResolved;
         e.resolvedFormat = o.resolvedFormat;
-        largest = std::max(largest.value_or(0), o.id);
+        noteLoadedId(s, e.id);
         s.history.push_back(std::move(e));
     }
-    s.nextId = largest ? *largest + 1 : 1;
 }
 
-void loadSticky(EntryStore& s) {
-    std::vector<StickyObject> objects = loadStickyIndex();
-    const std::wstring folder = storeFolderPath(StoreFolder::Sticky);
-    const CommentFiles comments(folder);
+// The categories file's names, normalised; true when that changed the list.
+bool takeCategories(Load& load) {
+    CategoriesFileRead file = readCategoriesFile();
+    if (file.state == FileReadState::Unreadable) load.s.access.markUnreadable(Collection::Categories);
+    bool changed = false;
+    load.s.categories = normaliseCategoryList(file.names, changed);
+    return changed;
+}
+
+// Pinned entries; their categories join the list in memory. Returns whether
+// one was new to it.
+bool loadSticky(Load& load) {
+    EntryStore& s = load.s;
+    std::vector<StickyObject> objects = load.objectsOf(readStickyIndexFile(), Collection::Pinned);
+    const std::wstring folder = load.folder(StoreFolder::Sticky);
+    const CommentFiles comments(folder, load);
     std::optional<std::wstring> fallbackCategory;
     bool categoryAdded = false;
     s.sticky.reserve(s.sticky.size() + objects.size());
     for (StickyObject& o : objects) {
-        std::wstring text = readTextFile(entryFilePath(folder, o.id, L".scrap"));
+        std::wstring text = load.calls.readEntryText(entryFilePath(folder, o.id, L".scrap"));
         if (text.empty()) continue;
         StickyEntry e;
         e.text = std::move(text);
-        if (o.category.empty()) {
+        e.category = normaliseCategoryName(o.category);
+        if (e.category.empty()) {
             if (!fallbackCategory) fallbackCategory = defaultCategory();
             e.category = *fallbackCategory;
-        } else {
-            e.category = std::move(o.category);
         }
         if (ensureCategory(s, e.category)) categoryAdded = true;
         e.id = o.id;
@@ -104,22 +164,22 @@ void loadSticky(EntryStore& s) {
         e.time = timeOrNow(o.time);
         takeEdit(o.edited, o.editedTime, e.edited, e.editedTime);
         e.dist = o.dist;
-        comments.take(o.id, o.comment, e.comment);
+        comments.take(o.id, o.comment, e.comment, Collection::Pinned);
         noteLoadedId(s, e.id);
         s.sticky.push_back(std::move(e));
     }
-    if (categoryAdded) saveCategories(s);
-    saveStickyIndex(s);
+    return categoryAdded;
 }
 
-void loadTextBlocks(EntryStore& s) {
-    std::vector<TextBlockObject> objects = loadTextBlockIndex();
-    const std::wstring folder = storeFolderPath(StoreFolder::TextBlock);
-    const CommentFiles comments(folder);
+void loadTextBlocks(Load& load) {
+    EntryStore& s = load.s;
+    std::vector<TextBlockObject> objects = load.objectsOf(readTextBlockIndexFile(), Collection::TextBlocks);
+    const std::wstring folder = load.folder(StoreFolder::TextBlock);
+    const CommentFiles comments(folder, load);
     bool commentMoved = false;
     s.textbaustein.reserve(s.textbaustein.size() + objects.size());
     for (TextBlockObject& o : objects) {
-        std::wstring text = readTextFile(entryFilePath(folder, o.id, L".scrap"));
+        std::wstring text = load.calls.readEntryText(entryFilePath(folder, o.id, L".scrap"));
         if (text.empty()) continue;
         TextBlock b;
         b.name = std::move(o.name);
@@ -130,16 +190,17 @@ void loadTextBlocks(EntryStore& s) {
         b.appendStart = o.appendStart;
         b.appendEnd = o.appendEnd;
         b.time = timeOrNow(o.time);
-        if (comments.take(o.id, o.comment, b.comment)) commentMoved = true;
+        if (comments.take(o.id, o.comment, b.comment, Collection::TextBlocks)) commentMoved = true;
         noteLoadedId(s, b.id);
         s.textbaustein.push_back(std::move(b));
     }
-    if (commentMoved) saveTextBlockIndex(s);
+    if (commentMoved && load.mayWrite(Collection::TextBlocks)) saveTextBlockIndex(s);
 }
 
-void loadScreenshots(EntryStore& s) {
-    std::vector<ScreenshotObject> objects = loadScreenshotIndex();
-    const std::wstring folder = storeFolderPath(StoreFolder::Screenshots);
+void loadScreenshots(Load& load) {
+    EntryStore& s = load.s;
+    std::vector<ScreenshotObject> objects = load.objectsOf(readScreenshotIndexFile(), Collection::Screenshots);
+    const std::wstring folder = load.folder(StoreFolder::Screenshots);
     s.screenshots.reserve(s.screenshots.size() + objects.size());
     for (ScreenshotObject& o : objects) {
         if (GetFileAttributesW(entryFilePath(folder, o.id, L".bmp").c_str()) == INVALID_FILE_ATTRIBUTES) continue;
@@ -149,45 +210,36 @@ void loadScreenshots(EntryStore& s) {
         shot.source = std::move(o.source);
         shot.sourcePath = std::move(o.sourcePath);
         shot.size = o.size;
-        shot.category = std::move(o.category);
+        shot.category = normaliseCategoryName(o.category);
         noteLoadedId(s, shot.id);
         s.screenshots.push_back(std::move(shot));
     }
 }
 
-// The highest identifier, 4294967295 (what a larger number in a hand-edited
-// index reads as), leaves no identifier above it: the counter would wrap to
-// 0 and hand out 0, 1, 2, ... again, overwriting the files of loaded entries.
-// The counter then continues above the largest other loaded identifier.
-void keepCounterFromWrapping(EntryStore& s) {
-    bool highestUsed = false;
-    uint32_t largestBelow = 0;
-    auto note = [&](const auto& records) {
-        for (const auto& r : records) {
-            if (r.id == UINT32_MAX) {
-                highestUsed = true;
-            } else {
-                largestBelow = std::max(largestBelow, r.id);
-            }
-        }
-    };
-    note(s.history);
-    note(s.sticky);
-    note(s.textbaustein);
-    note(s.screenshots);
-    if (highestUsed) s.nextId = largestBelow + 1;
+void loadAll(Load& load) {
+    collectIdsOnDisk(load);
+    if (persistHistory()) loadHistory(load);
+    bool categoriesChanged = takeCategories(load);
+    if (loadSticky(load)) categoriesChanged = true;
+    if (categoriesChanged && load.mayWrite(Collection::Categories)) saveCategories(load.s);
+    if (load.mayWrite(Collection::Pinned)) saveStickyIndex(load.s);
+    loadTextBlocks(load);
+    loadScreenshots(load);
 }
 
 }  // namespace
 
-void loadStore(EntryStore& s) {
-    if (persistHistory()) loadHistory(s);
-    s.categories = loadCategories();
-    loadSticky(s);
-    loadTextBlocks(s);
-    loadScreenshots(s);
-    keepCounterFromWrapping(s);
-    s.access.loaded = true;
+void loadStore(EntryStore& s, const LoadCalls& calls) {
+    s.access.loaded = false;
+    s.access.unreadable = {};
+    try {
+        Load load{s, calls};
+        loadAll(load);
+        s.access.loaded = true;
+    } catch (...) {
+        // What was read so far stays, for showing; the store is not loaded,
+        // so no change is saved from it.
+    }
 }
 
 void loadStore() {

@@ -92,9 +92,15 @@ std::optional<uint32_t> idOfEntryFileName(const std::wstring& name, const wchar_
 }  // namespace
 
 std::optional<std::vector<uint32_t>> entryIdsInFolder(const std::wstring& folderPath, const wchar_t* extension) {
+    return entryIdsInFolder(folderPath, {extension});
+}
+
+std::optional<std::vector<uint32_t>> entryIdsInFolder(const std::wstring& folderPath,
+                                                      std::initializer_list<const wchar_t*> extensions) {
     std::vector<uint32_t> ids;
     WIN32_FIND_DATAW found{};
-    const std::wstring pattern = folderPath + L"*" + extension;
+    // One extension: the pattern lets the file system skip the other files.
+    const std::wstring pattern = folderPath + L"*" + (extensions.size() == 1 ? *extensions.begin() : L"");
     UniqueFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
     if (!find) {
         const DWORD error = GetLastError();
@@ -103,9 +109,15 @@ std::optional<std::vector<uint32_t>> entryIdsInFolder(const std::wstring& folder
     }
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        if (auto id = idOfEntryFileName(found.cFileName, extension)) ids.push_back(*id);
+        for (const wchar_t* extension : extensions) {
+            if (auto id = idOfEntryFileName(found.cFileName, extension)) {
+                ids.push_back(*id);
+                break;
+            }
+        }
     } while (FindNextFileW(find.get(), &found));
     std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 
@@ -114,6 +126,10 @@ std::wstring storeFolderPath(StoreFolder folder) {
     CreateDirectoryW(path.c_str(), nullptr);
     path += L'\\';
     return path;
+}
+
+std::wstring existingStoreFolderPath(StoreFolder folder) {
+    return folderWithoutSeparator(folder) + L'\\';
 }
 
 std::wstring entryFilePath(const std::wstring& folderPath, uint32_t id, const wchar_t* extension) {

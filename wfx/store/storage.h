@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ enum class StoreFolder { History, Sticky, TextBlock, Screenshots };
 // on the sub-folder first (the result is ignored), so the folder exists from
 // the first time a path in it is needed.
 std::wstring storeFolderPath(StoreFolder folder);
+// The same path without creating the folder: for reading a store that this
+// process must not write to.
+std::wstring existingStoreFolderPath(StoreFolder folder);
 // folderPath + the identifier in decimal + extension (".scrap", ".comment",
 // ".bmp"). Creates nothing; for callers that built the folder path once.
 std::wstring entryFilePath(const std::wstring& folderPath, uint32_t id, const wchar_t* extension);
@@ -24,6 +28,10 @@ std::wstring entryFilePath(const std::wstring& folderPath, uint32_t id, const wc
 // A missing folder or one without such files gives an empty list; a folder
 // that cannot be enumerated gives nothing.
 std::optional<std::vector<uint32_t>> entryIdsInFolder(const std::wstring& folderPath, const wchar_t* extension);
+// The same for files of any of the extensions, in one pass over the folder;
+// an identifier named by several files is listed once.
+std::optional<std::vector<uint32_t>> entryIdsInFolder(const std::wstring& folderPath,
+                                                      std::initializer_list<const wchar_t*> extensions);
 
 // Entry file paths; each call creates its sub-folder when missing.
 std::wstring historyTextPath(uint32_t id);
