@@ -566,6 +566,8 @@ TEST_F(LoadStoreTest, ReadingAnotherWritersStoreWritesNothing) {
     putText(L"sticky\\1.scrap", L"one");
     putText(L"sticky\\2.scrap", L"two");
     putText(L"textbaustein\\5.scrap", L"five");
+    put(L"Tindral_sticky.json.tmp", "the writer's replace in flight");
+    put(L"sticky\\9.scrap.tmp", "the writer's replace in flight");
     auto snapshot = [this] {
         std::vector<std::string> all;
         for (const std::wstring& sub : {std::wstring(), std::wstring(L"sticky"), std::wstring(L"textbaustein")}) {
@@ -593,6 +595,26 @@ TEST_F(LoadStoreTest, ReadingAnotherWritersStoreWritesNothing) {
     EXPECT_EQ(s.categories, (std::vector<std::wstring>{L"Work", L"Unsortiert"}));
     ASSERT_EQ(s.textbaustein.size(), 1u);
     EXPECT_EQ(s.textbaustein[0].comment, L"old");
+}
+
+// A replace whose process died leaves its temporary file; the next writer
+// clears them away, and nothing else.
+TEST_F(LoadStoreTest, TheWritersLoadRemovesTemporaryFilesLeftByADeadProcess) {
+    putText(L"sticky\\1.scrap", L"one");
+    put(L"Tindral_sticky.json", framed({pinnedObject(1, "Work", "")}));
+    const std::wstring leftovers[] = {L"Tindral_history.json.tmp", L"Tindral_sticky_categories.txt.tmp",
+                                      L"history\\4.scrap.tmp", L"sticky\\9.comment.tmp",
+                                      L"textbaustein\\5.scrap.tmp", L"screenshots\\6.bmp.tmp"};
+    for (const std::wstring& name : leftovers) put(name, "half");
+    put(L"notes.tmp", "the user's own");
+    put(L"sticky\\1.scrap.bak", "the user's own");
+
+    load();
+
+    for (const std::wstring& name : leftovers) EXPECT_FALSE(dir.exists(name)) << toUtf8(name);
+    EXPECT_TRUE(dir.exists(L"notes.tmp"));
+    EXPECT_TRUE(dir.exists(L"sticky\\1.scrap.bak"));
+    ASSERT_EQ(idsOf(s.sticky), (std::vector<uint32_t>{1}));
 }
 
 // ---- category names --------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "wfx/capture/source.h"
 #include "wfx/core/plugin_settings.h"
 #include "wfx/store/entry_store.h"
+#include "wfx/store/storage.h"
 
 #include <algorithm>
 #include <cstring>

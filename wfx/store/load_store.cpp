@@ -217,6 +217,7 @@ void loadScreenshots(Load& load) {
 }
 
 void loadAll(Load& load) {
+    if (load.s.access.writer) deleteLeftoverTemporaryFiles();
     collectIdsOnDisk(load);
     if (persistHistory()) loadHistory(load);
     bool categoriesChanged = takeCategories(load);

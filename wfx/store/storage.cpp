@@ -228,6 +228,33 @@ std::wstring readTextFile(const std::wstring& path) {
     return text;
 }
 
+namespace {
+// Deletes the files (not folders) that match the pattern in the folder.
+int deleteMatching(const std::wstring& folderPath, const wchar_t* pattern) {
+    WIN32_FIND_DATAW found{};
+    UniqueFind find(FindFirstFileW((folderPath + pattern).c_str(), &found));
+    if (!find) return 0;
+    std::vector<std::wstring> names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+    } while (FindNextFileW(find.get(), &found));
+    int removed = 0;
+    for (const std::wstring& name : names) {
+        if (DeleteFileW((folderPath + name).c_str())) ++removed;
+    }
+    return removed;
+}
+}  // namespace
+
+int deleteLeftoverTemporaryFiles() {
+    int removed = deleteMatching(pluginFolder(), L"Tindral_*.tmp");
+    for (StoreFolder folder : {StoreFolder::History, StoreFolder::Sticky, StoreFolder::TextBlock,
+                               StoreFolder::Screenshots}) {
+        removed += deleteMatching(folderWithoutSeparator(folder) + L"\\", L"*.tmp");
+    }
+    return removed;
+}
+
 void deleteHistoryFile(uint32_t id) { DeleteFileW(historyTextPath(id).c_str()); }
 void deleteScreenshotFile(uint32_t id) { DeleteFileW(screenshotPath(id).c_str()); }
 

@@ -106,6 +106,13 @@ void deleteScreenshotFile(uint32_t id);
 void deleteStickyFiles(uint32_t id);     // text, then comment
 void deleteTextBlockFiles(uint32_t id);  // text, then comment
 
+// Removes the temporary files a replace left behind when its process died
+// between creating and renaming them: "<file>.tmp" in the four entry folders
+// and the store's own "Tindral_*.tmp" in the plug-in folder. Only the
+// store's writer may call it: no other process writes these folders, so no
+// temporary file is in use. Returns how many were removed.
+int deleteLeftoverTemporaryFiles();
+
 // Bytes on disk per area, for the overview. A file or folder that cannot be
 // examined counts 0.
 uint64_t historyDiskUsage();
