@@ -76,8 +76,9 @@ class Checker:
                     verdict.inconsistent.append("identifier %d in %s and %s" % (record.id, seen[record.id], collection))
                 seen[record.id] = collection
         for collection in COLLECTIONS:
-            # The operation in flight may have removed these files, or written
-            # one new entry file whose record it did not get to save.
+            # The operation in flight may have removed these records (with or
+            # without their files yet), or written one new entry file whose
+            # record it did not get to save.
             removable = {i.id for i in before.collection(collection)} - {i.id for i in after.collection(collection)}
             new_allowed = 1 if {i.key for i in after.collection(collection)} - {i.key for i in before.collection(collection)} else 0
             for record in files.records[collection]:
@@ -90,7 +91,11 @@ class Checker:
             for _, entry_id, name in (o for o in files.orphans if o[0] == collection):
                 if not self._new(("orphan", collection, entry_id, name)):
                     continue
-                if new_allowed:
+                if entry_id in removable:
+                    # A delete drops the record from the index before it
+                    # deletes the files: killed in between, the files stay.
+                    verdict.excused.append("%s file %s of a deleted record" % (collection, name))
+                elif new_allowed:
                     new_allowed -= 1
                     verdict.excused.append("%s file %s without a record" % (collection, name))
                 else:

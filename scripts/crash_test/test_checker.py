@@ -100,6 +100,9 @@ class CheckerTest(unittest.TestCase):
             ("capture", lambda s: s.write("history/5.scrap", b"\xff\xfeN\x00"), lambda b: m.capture(b, "N")),
             # a pinned entry deleted: its file is gone, the index not yet saved
             ("delete", lambda s: s.remove("sticky/3.scrap"), lambda b: m.delete_sticky(b, 3)),
+            # a pinned entry deleted: the index saved without it, its file not yet gone
+            ("delete, index first", lambda s: s.write_index("Tindral_sticky.json", []),
+             lambda b: m.delete_sticky(b, 3)),
             # a fragment appended: the text file holds it, the index does not know
             ("append", lambda s: s.write("textbaustein/4.scrap", b"\xff\xfe" + "draft\r\n\r\nmore".encode("utf-16-le")),
              lambda b: m.append_fragment(b, "Intro", "more")),

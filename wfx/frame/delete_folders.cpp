@@ -29,7 +29,7 @@ bool historyDeletionConfirmed(FrameState& f) {
 }
 
 bool deleteFromHistory(EntryStore& s, FrameState& f, uint32_t id) {
-    if (getInt(L"history", L"AllowSingleDelete", 1) == 0) return false;
+    if (settings().allowSingleDelete == 0) return false;
     if (id == 0 || !findHistory(s, id)) return false;
     // No question whose answer could not be carried out.
     const ReadOnlyReason readOnly = s.access.reason(Collection::History);

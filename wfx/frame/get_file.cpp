@@ -52,7 +52,7 @@ int handOutScreenshot(const ScreenshotEntry& shot, const std::wstring& localName
 }
 
 void leaveRangeFile(const TextBlock& block) {
-    if (!wantsRangeFile(block, getInt(L"textbaustein", L"highlight_last_append", 1) != 0)) return;
+    if (!wantsRangeFile(block, settings().highlightLastAppend != 0)) return;
     const std::wstring path = rangeFilePath(block.id);
     if (!path.empty()) writeSmallFile(path, rangeFileText(block.appendStart, block.appendEnd));
 }

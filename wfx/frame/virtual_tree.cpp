@@ -100,7 +100,7 @@ std::wstring rowDisplayName(const std::wstring& token) {
 }
 
 bool rowShownAtRoot(const std::wstring& token) {
-    for (const auto& item : splitNonEmpty(cleanValue(getString(L"menu", L"RootButtons", L"")), L','))
+    for (const auto& item : splitNonEmpty(cleanValue(settings().rootButtons), L','))
         if (equalsIgnoringCase(item, token)) return true;
     return false;
 }
@@ -200,7 +200,7 @@ std::wstring entryFileNameWithPreview(const std::wstring& source, uint32_t id, i
 }
 
 std::wstring entryFileName(const std::wstring& source, uint32_t id) {
-    int max = getInt(L"history", L"name_preview_length", 20);
+    int max = settings().namePreviewLength;
     max = std::max(5, std::min(100, max));
     return entryFileNameWithPreview(source, id, max);
 }

@@ -66,11 +66,11 @@ bool ensureCategory(EntryStore& s, const std::wstring& name) {
 }
 
 std::wstring defaultCategory() {
-    return normaliseCategoryName(cleanValue(getString(L"sticky", L"default_category", L"Unsortiert").substr(0, 63)));
+    return normaliseCategoryName(cleanValue(settings().defaultCategory.substr(0, 63)));
 }
 
 bool persistHistory() {
-    return getInt(L"history", L"persist_history", 1) != 0;
+    return settings().persistHistory != 0;
 }
 
 std::vector<std::wstring> categoryLevels(const std::wstring& name) {

@@ -11,7 +11,7 @@ namespace {
 
 StoreChange growDraft(EntryStore& s, TextBlock& draft, const std::wstring& fragment) {
     if (StoreChange refused = checkAccess(s, {Collection::TextBlocks}); !refused.done()) return refused;
-    const std::wstring separator = fragmentSeparator(getInt(L"textbaustein", L"separator_blank_lines", 1));
+    const std::wstring separator = fragmentSeparator(settings().separatorBlankLines);
     const std::wstring path = textBlockTextPath(draft.id);
     const size_t oldLength = draft.text.size();
     const FILETIME oldTime = draft.time;
