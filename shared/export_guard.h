@@ -18,6 +18,18 @@ Result guarded(Result failure, Body&& body) noexcept {
     }
 }
 
+// The same for exports that report failure through the thread's last-error
+// value as well: `error` is set when anything is thrown.
+template <typename Result, typename Body>
+Result guardedWithError(Result failure, DWORD error, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        SetLastError(error);
+        return failure;
+    }
+}
+
 // The same for exports without a result.
 template <typename Body>
 void guardedVoid(Body&& body) noexcept {

@@ -15,8 +15,6 @@ using LogProc = void(__stdcall*)(int, int, char*);
 using RequestProc = BOOL(__stdcall*)(int, int, char*, char*, char*, int);
 using ProgressProcW = int(__stdcall*)(int, WCHAR*, WCHAR*, int);
 using LogProcW = void(__stdcall*)(int, int, WCHAR*);
-
-
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
@@ -42,14 +40,11 @@ TINDRAL_EXPORT void __stdcall FsStatusInfoW(WCHAR*, int infoStartEnd, int infoOp
 }
 
 TINDRAL_EXPORT HANDLE __stdcall FsFindFirstW(WCHAR* path, WIN32_FIND_DATAW* findData) {
-    try {
+    return guardedWithError(INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY, [&]() -> HANDLE {
         refreshReadOnlyView();  // another instance writes the folder: show what it wrote
         ListingHandle* handle = listFirst(store(), hostText(path), findData);
         return handle ? static_cast<HANDLE>(handle) : INVALID_HANDLE_VALUE;
-    } catch (...) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return INVALID_HANDLE_VALUE;
-    }
+    });
 }
 
 TINDRAL_EXPORT BOOL __stdcall FsFindNextW(HANDLE hdl, WIN32_FIND_DATAW* findData) {
@@ -65,21 +60,20 @@ TINDRAL_EXPORT int __stdcall FsFindClose(HANDLE hdl) {
 }
 
 TINDRAL_EXPORT HANDLE __stdcall FsFindFirst(char* path, WIN32_FIND_DATAA* findData) {
-    try {
+    return guardedWithError(INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY, [&]() -> HANDLE {
         WIN32_FIND_DATAW wide;
         std::wstring widePath = wideFromAnsi(path);
         HANDLE handle = FsFindFirstW(widePath.data(), &wide);
         if (handle != INVALID_HANDLE_VALUE) toAnsiFindData(wide, findData);
         return handle;
-    } catch (...) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return INVALID_HANDLE_VALUE;
-    }
+    });
 }
 
 TINDRAL_EXPORT BOOL __stdcall FsFindNext(HANDLE hdl, WIN32_FIND_DATAA* findData) {
-    WIN32_FIND_DATAW wide;
-    if (!FsFindNextW(hdl, &wide)) return FALSE;
-    toAnsiFindData(wide, findData);
-    return TRUE;
+    return guarded(FALSE, [&]() -> BOOL {
+        WIN32_FIND_DATAW wide;
+        if (!FsFindNextW(hdl, &wide)) return FALSE;
+        toAnsiFindData(wide, findData);
+        return TRUE;
+    });
 }
