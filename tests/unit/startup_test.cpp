@@ -3,7 +3,7 @@
 #include "wfx/frame/frame_state.h"
 #include "wfx/core/module.h"
 #include "wfx/frame/startup.h"
-#include "wfx/frame/store_refresh.h"
+#include "wfx/store/store_refresh.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/writer_lock.h"
 

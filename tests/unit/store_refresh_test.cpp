@@ -1,7 +1,7 @@
 // One writer per store folder: two instances are two StoreFolderState and
 // EntryStore pairs on one folder, whose locks meet as two processes' would.
 #include "unit/plugin_folder_fixture.h"
-#include "wfx/frame/store_refresh.h"
+#include "wfx/store/store_refresh.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/pinned_ops.h"

@@ -5,7 +5,7 @@
 #include "wfx/capture/text_capture.h"
 #include "wfx/frame/frame_state.h"
 #include "wfx/core/module.h"
-#include "wfx/frame/store_refresh.h"
+#include "wfx/store/store_refresh.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/history_ops.h"
 

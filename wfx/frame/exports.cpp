@@ -5,7 +5,7 @@
 #include "wfx/frame/export_guard.h"
 #include "wfx/frame/listing.h"
 #include "wfx/frame/startup.h"
-#include "wfx/frame/store_refresh.h"
+#include "wfx/store/store_refresh.h"
 
 #include <string>
 

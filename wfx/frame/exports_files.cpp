@@ -4,7 +4,7 @@
 #include "wfx/frame/get_file.h"
 #include "wfx/frame/put_file.h"
 #include "wfx/frame/frame_state.h"
-#include "wfx/frame/store_refresh.h"
+#include "wfx/store/store_refresh.h"
 
 #include <string>
 

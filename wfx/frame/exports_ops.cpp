@@ -7,7 +7,7 @@
 #include "wfx/frame/delete_folders.h"
 #include "wfx/frame/export_guard.h"
 #include "wfx/frame/move_rename.h"
-#include "wfx/frame/store_refresh.h"
+#include "wfx/store/store_refresh.h"
 #include "wfx/store/clock.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "wfx/capture/background_window.h"
 #include "wfx/core/module.h"
 #include "wfx/core/plugin_settings.h"
-#include "wfx/frame/store_refresh.h"
+#include "wfx/store/store_refresh.h"
 #include "wfx/store/load_store.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "wfx/frame/store_refresh.h"
+#include "wfx/store/store_refresh.h"
 
 #include "wfx/core/module.h"
 #include "wfx/store/load_store.h"
