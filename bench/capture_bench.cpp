@@ -11,9 +11,10 @@
 // make.
 #include "bench.h"
 
-#include "shared/win_handles.h"
+#include "shared/utf8_text.h"
 #include "wfx/capture/background_window.h"
-#include "wfx/capture/text_capture.h"
+#include "wfx/capture/capture_rules.h"
+#include "wfx/capture/lookout_state.h"
 #include "wfx/core/module.h"
 #include "wfx/core/plugin_settings.h"
 #include "wfx/store/entry_store.h"
@@ -41,14 +42,6 @@ std::string entryFileBytes(const std::wstring& text) {
     return bytes;
 }
 
-std::string utf8(const std::wstring& text) {
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
-    return bytes;
-}
-
 void writeSettings(const std::wstring& folder, const char* text) {
     HANDLE ini = CreateFileW((folder + L"Tindral.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
@@ -59,21 +52,7 @@ void writeSettings(const std::wstring& folder, const char* text) {
 
 // Another program's copy: a window of this process that is not Lookout's.
 bool copyAsOtherProgram(HWND window, const std::wstring& text) {
-    if (!OpenClipboard(window)) return false;
-    EmptyClipboard();
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
-    bool ok = false;
-    if (memory) {
-        {
-            LockedGlobal locked(memory.get());
-            if (locked.data()) std::memcpy(locked.data(), text.c_str(), bytes);
-        }
-        ok = SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;
-        if (ok) memory.release();
-    }
-    CloseClipboard();
-    return ok;
+    return benchCopyToClipboard(window, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 }
 
 // A history of `fullHistory` entries of 1 KB in memory and on disk.
@@ -128,7 +107,7 @@ struct FloorTimes {
 };
 FloorTimes timeFloor(const std::wstring& text, int round) {
     const std::string entryBytes = entryFileBytes(text);
-    const std::string indexBytes = utf8(historyIndexText(store().history));
+    const std::string indexBytes = utf8Of(historyIndexText(store().history)).value_or("");
     const std::wstring entry = historyTextPath(1000000 + round);
     const std::wstring evicted = historyTextPath(2000000 + round);
     const std::wstring index = historyIndexPath();
@@ -150,7 +129,7 @@ struct IndexSaveTimes {
     double write;
 };
 IndexSaveTimes timeIndexSave() {
-    const std::string bytes = utf8(historyIndexText(store().history));
+    const std::string bytes = utf8Of(historyIndexText(store().history)).value_or("");
     const std::wstring index = historyIndexPath();
     std::vector<double> saves, writes;
     for (int i = 0; i < sideRounds; ++i) {
@@ -195,7 +174,7 @@ BenchResult captureWithFullHistory() {
             floors.push_back(floor.total);
             writes.push_back(floor.writes);
         }
-        indexBytes = utf8(historyIndexText(store().history)).size();
+        indexBytes = utf8Of(historyIndexText(store().history)).value_or("").size();
         indexSave = timeIndexSave();
 
         writeSettings(folder, "[history]\r\nmax_entries=1000\r\npersist_history=0\r\n");
