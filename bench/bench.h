@@ -44,6 +44,11 @@ void benchDetail(const char* format, Args... args) {
 // differs with the seed.
 std::wstring benchSampleText(int seed, size_t length);
 
+// Replaces the clipboard's content with `size` bytes as `format`, owned by
+// `owner` (a window that is not Lookout's: another program's copy). False
+// when the clipboard cannot be opened or the data is not taken.
+bool benchCopyToClipboard(HWND owner, UINT format, const void* bytes, size_t size);
+
 // A fresh empty folder under the temporary folder, with its trailing '\'.
 std::wstring benchFolder(const wchar_t* name);
 // Removes a folder tree made by benchFolder.

@@ -2,8 +2,10 @@
 // details, then one line per figure: BENCH <name> ratio=<measured> target=<target>.
 #include "bench.h"
 
+#include "shared/win_handles.h"
 #include "support/temp_folder.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -51,6 +53,23 @@ std::wstring benchSampleText(int seed, size_t length) {
         text += r < 6 ? L' ' : r == 6 ? L'\n' : static_cast<wchar_t>(L'a' + r % 26);
     }
     return text;
+}
+
+bool benchCopyToClipboard(HWND owner, UINT format, const void* bytes, size_t size) {
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, size));
+    bool ok = false;
+    if (memory) {
+        {
+            LockedGlobal locked(memory.get());
+            if (locked.data()) std::memcpy(locked.data(), bytes, size);
+        }
+        ok = SetClipboardData(format, memory.get()) != nullptr;
+        if (ok) memory.release();
+    }
+    CloseClipboard();
+    return ok;
 }
 
 std::wstring benchFolder(const wchar_t* name) {

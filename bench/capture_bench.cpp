@@ -22,9 +22,10 @@
 // floor written the same way.
 #include "bench.h"
 
-#include "shared/win_handles.h"
+#include "shared/utf8_text.h"
 #include "wfx/capture/background_window.h"
-#include "wfx/capture/text_capture.h"
+#include "wfx/capture/capture_rules.h"
+#include "wfx/capture/lookout_state.h"
 #include "wfx/core/module.h"
 #include "wfx/core/plugin_settings.h"
 #include "wfx/store/entry_store.h"
@@ -52,14 +53,6 @@ std::string entryFileBytes(const std::wstring& text) {
     return bytes;
 }
 
-std::string utf8(const std::wstring& text) {
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
-    return bytes;
-}
-
 void writeSettings(const std::wstring& folder, const char* text) {
     HANDLE ini = CreateFileW((folder + L"Tindral.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
@@ -70,21 +63,7 @@ void writeSettings(const std::wstring& folder, const char* text) {
 
 // Another program's copy: a window of this process that is not Lookout's.
 bool copyAsOtherProgram(HWND window, const std::wstring& text) {
-    if (!OpenClipboard(window)) return false;
-    EmptyClipboard();
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
-    bool ok = false;
-    if (memory) {
-        {
-            LockedGlobal locked(memory.get());
-            if (locked.data()) std::memcpy(locked.data(), text.c_str(), bytes);
-        }
-        ok = SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;
-        if (ok) memory.release();
-    }
-    CloseClipboard();
-    return ok;
+    return benchCopyToClipboard(window, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 }
 
 // A history of `fullHistory` entries of 1 KB in memory and on disk.
@@ -161,7 +140,7 @@ struct FloorTimes {
 };
 FloorTimes timeFloor(const std::wstring& text, int round, const HistoryWrites& way = historyWrites[0]) {
     const std::string entryBytes = entryFileBytes(text);
-    const std::string indexBytes = utf8(historyIndexText(store().history));
+    const std::string indexBytes = utf8Of(historyIndexText(store().history)).value_or("");
     const std::wstring entry = historyTextPath(1000000 + round);
     const std::wstring evicted = historyTextPath(2000000 + round);
     const std::wstring index = historyIndexPath();
@@ -203,7 +182,7 @@ struct IndexSaveTimes {
     double write;
 };
 IndexSaveTimes timeIndexSave() {
-    const std::string bytes = utf8(historyIndexText(store().history));
+    const std::string bytes = utf8Of(historyIndexText(store().history)).value_or("");
     const std::wstring index = historyIndexPath();
     std::vector<double> saves, writes;
     for (int i = 0; i < sideRounds; ++i) {
@@ -285,7 +264,7 @@ std::vector<BenchResult> captureWithFullHistory() {
                 samples.variantFloors[way].push_back(variantFloor);
             }
         }
-        indexBytes = utf8(historyIndexText(store().history)).size();
+        indexBytes = utf8Of(historyIndexText(store().history)).value_or("").size();
         indexSave = timeIndexSave();
 
         writeHistorySettings(folder, false);

@@ -6,6 +6,7 @@
 
 #include "shared/win_handles.h"
 #include "wfx/capture/background_window.h"
+#include "wfx/capture/lookout_state.h"
 #include "shared/bmp_image.h"
 #include "wfx/capture/image_capture.h"
 #include "wfx/core/module.h"
@@ -41,20 +42,7 @@ std::vector<uint8_t> pictureDib(int round) {
 
 // Another program's copy: a window of this process that is not Lookout's.
 bool copyPicture(HWND window, const std::vector<uint8_t>& dib) {
-    if (!OpenClipboard(window)) return false;
-    EmptyClipboard();
-    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, dib.size()));
-    bool ok = false;
-    if (memory) {
-        {
-            LockedGlobal locked(memory.get());
-            if (locked.data()) std::memcpy(locked.data(), dib.data(), dib.size());
-        }
-        ok = SetClipboardData(CF_DIB, memory.get()) != nullptr;
-        if (ok) memory.release();
-    }
-    CloseClipboard();
-    return ok;
+    return benchCopyToClipboard(window, CF_DIB, dib.data(), dib.size());
 }
 
 BenchResult imageCapture() {

@@ -126,6 +126,42 @@ bool buildClipData(ClipKind kind, const std::vector<std::wstring>& rest, std::ve
     return false;
 }
 
+// A mark as the helper's argument: "+<format>" or "+<format>=<value>".
+std::wstring markArgument(const ClipMark& mark) {
+    std::wstring argument = L"+" + mark.format;
+    if (mark.value) argument += L"=" + std::to_wstring(*mark.value);
+    return argument;
+}
+
+// The mark an argument names; false when it is not one ("+" first).
+bool parseMarkArgument(const std::wstring& argument, ClipMark& mark) {
+    if (argument.size() < 2 || argument[0] != L'+') return false;
+    const size_t equals = argument.rfind(L'=');
+    long long value = 0;
+    if (equals != std::wstring::npos && equals > 1 && parseInteger(argument.substr(equals + 1), value) && value >= 0 &&
+        value <= 0xFFFFFFFFll) {
+        mark.format = argument.substr(1, equals - 1);
+        mark.value = static_cast<uint32_t>(value);
+    } else {
+        mark.format = argument.substr(1);
+        mark.value.reset();
+    }
+    return true;
+}
+
+// The marks' blocks beside the content; false when a format cannot be
+// registered or its memory not made.
+bool addMarkData(const std::vector<ClipMark>& marks, std::vector<ClipData>& data) {
+    for (const ClipMark& mark : marks) {
+        const UINT format = RegisterClipboardFormatW(mark.format.c_str());
+        const uint32_t value = mark.value.value_or(0);
+        UniqueGlobal memory = globalFromBytes(&value, mark.value ? sizeof value : 1);
+        if (!format || !memory) return false;
+        data.push_back({format, memory.release()});
+    }
+    return true;
+}
+
 void freeClipData(const ClipData& item) {
     if (item.format == CF_BITMAP) DeleteObject(item.handle);
     else GlobalFree(item.handle);
@@ -179,6 +215,8 @@ std::string writeClipboardFromHelper(const ClipRequest& request) {
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring commandLine = quoted(self) + L" --clip " + kKindNames[static_cast<int>(request.kind)] + L" " +
                                quoted(eventName) + L" " + std::to_wstring(request.holdMilliseconds);
+    if (request.kind != ClipKind::Lock)
+        for (const ClipMark& mark : request.marks) commandLine += L" " + quoted(markArgument(mark));
     for (const std::wstring& argument : rest) commandLine += L" " + quoted(argument);
 
     STARTUPINFOW startup{};
@@ -211,11 +249,15 @@ int clipboardHelperMain(const std::vector<std::wstring>& arguments) {
     }
     long long hold = 0;
     if (kindIndex < 0 || !parseInteger(arguments[2], hold) || hold < 0) return 2;
-    const std::vector<std::wstring> rest(arguments.begin() + 3, arguments.end());
+    std::vector<ClipMark> marks;
+    auto restStart = arguments.begin() + 3;
+    for (ClipMark mark; restStart != arguments.end() && parseMarkArgument(*restStart, mark); ++restStart)
+        marks.push_back(mark);
+    const std::vector<std::wstring> rest(restStart, arguments.end());
 
     std::vector<ClipData> data;
     int exitCode = 0;
-    if (!buildClipData(static_cast<ClipKind>(kindIndex), rest, data, exitCode)) {
+    if (!buildClipData(static_cast<ClipKind>(kindIndex), rest, data, exitCode) || !addMarkData(marks, data)) {
         for (const ClipData& item : data) freeClipData(item);
         return exitCode;
     }

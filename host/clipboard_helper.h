@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,14 @@
 // What the helper puts on the clipboard. Lock puts nothing: the helper only
 // keeps the clipboard open for holdMilliseconds, as a busy program would.
 enum class ClipKind { Text, TextExcluded, Files, Dib, Bitmap, Lock };
+
+// A registered format the helper puts beside the content, as programs mark
+// secret content for clipboard monitors: with a 32-bit value (four bytes,
+// little-endian) or, without one, a single zero byte.
+struct ClipMark {
+    std::wstring format;
+    std::optional<uint32_t> value;
+};
 
 struct ClipRequest {
     ClipKind kind = ClipKind::Text;
@@ -21,6 +30,7 @@ struct ClipRequest {
     COLORREF color = 0;               // Bitmap
     DWORD holdMilliseconds = 0;       // the helper keeps its owner window this long after writing
                                       // (Lock: keeps the clipboard open this long)
+    std::vector<ClipMark> marks;      // put beside the content (not with Lock)
 };
 
 // Starts the helper and waits (serving only sent messages) until it has

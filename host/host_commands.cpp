@@ -15,6 +15,7 @@
 namespace {
 
 DWORD clipHoldMilliseconds = 0;
+std::vector<ClipMark> clipMarks;  // put beside every following clip-* write
 
 bool yesNo(const std::wstring& word, bool& value) {
     if (word == L"yes") value = true;
@@ -156,6 +157,7 @@ void setEnvironment(HostContext&, const Arguments& arguments) {
 
 void writeClipboard(ClipRequest request) {
     request.holdMilliseconds = clipHoldMilliseconds;
+    request.marks = clipMarks;
     const std::string error = writeClipboardFromHelper(request);
     if (error.empty()) writeLine("clipboard written");
     else printError(error);
@@ -195,6 +197,27 @@ void clipHold(HostContext&, const Arguments& arguments) {
     if (millisecondsArgument(arguments[0], clipHoldMilliseconds)) {
         writeLine("hold " + std::to_string(clipHoldMilliseconds));
     }
+}
+
+// <format> [<value>]: a registered format put beside the content of every
+// following clip-* write, with a 32-bit value or a single zero byte;
+// "none" forgets every mark.
+void clipMark(HostContext&, const Arguments& arguments) {
+    if (arguments[0] == L"none") {
+        if (arguments.size() > 1) return printError("clip-mark none takes nothing more");
+        clipMarks.clear();
+    } else {
+        ClipMark mark;
+        mark.format = arguments[0];
+        if (arguments.size() > 1) {
+            long long value = 0;
+            if (!integerArgument(arguments[1], value)) return;
+            if (value < 0 || value > 0xFFFFFFFFll) return printError("a mark's value must fit 32 bits unsigned");
+            mark.value = static_cast<uint32_t>(value);
+        }
+        clipMarks.push_back(mark);
+    }
+    writeLine("marks " + std::to_string(clipMarks.size()));
 }
 
 // Another program keeps the clipboard open for <ms> from now.
@@ -311,6 +334,7 @@ const std::vector<CommandInfo>& hostCommands() {
         {"clip-dib", 1, 1, "<file.bmp>", clipCommand<ClipKind::Dib>},
         {"clip-bitmap", 3, 3, "<width> <height> <RRGGBB>", clipBitmap},
         {"clip-hold", 1, 1, "<ms>", clipHold},
+        {"clip-mark", 1, 2, "<format> [<value>] | none", clipMark},
         {"clip-lock", 1, 1, "<ms>", clipLock},
         {"clip-read", 0, 0, "", clipRead},
         {"clip-formats", 0, 0, "", clipFormats},

@@ -1,5 +1,6 @@
 #include "shared/settings.h"
 
+#include "shared/utf8_text.h"
 #include "shared/win_handles.h"
 
 #include <cwchar>
@@ -18,15 +19,6 @@ std::wstring unquoted(const std::wstring& value) {
     if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
-}
-
-std::wstring fromCodePage(UINT codePage, DWORD flags, const char* data, int size) {
-    if (size <= 0) return L"";
-    int n = MultiByteToWideChar(codePage, flags, data, size, nullptr, 0);
-    if (n <= 0) return L"";
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(codePage, flags, data, size, out.data(), n);
-    return out;
 }
 
 }  // namespace
@@ -56,11 +48,11 @@ std::wstring decodeSettingsBytes(const std::string& bytes) {
     size_t start = 0;
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
     const char* data = bytes.data() + start;
-    int size = static_cast<int>(bytes.size() - start);
-    if (size == 0) return L"";
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, data, size, nullptr, 0) > 0)
-        return fromCodePage(CP_UTF8, MB_ERR_INVALID_CHARS, data, size);
-    return fromCodePage(CP_ACP, 0, data, size);
+    const size_t size = bytes.size() - start;
+    std::wstring text;
+    if (wideFromCodePage(CP_UTF8, MB_ERR_INVALID_CHARS, data, size, text)) return text;
+    wideFromCodePage(CP_ACP, 0, data, size, text);
+    return text;
 }
 
 SettingsFile parseSettingsText(const std::wstring& text) {

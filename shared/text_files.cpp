@@ -1,5 +1,6 @@
 #include "shared/text_files.h"
 
+#include "shared/utf8_text.h"
 #include "shared/win_handles.h"
 
 #include <cstring>
@@ -45,26 +46,12 @@ bool startsWithUtf8Signature(const std::string& bytes) {
     return bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
 }
 
-// Converts with the given code page and flags into `out`. Returns false, with
-// `out` empty, when the conversion fails (with MB_ERR_INVALID_CHARS:
-// when the bytes are not valid in that code page).
-bool convertFromCodePage(UINT codePage, DWORD flags, const char* data, size_t size, std::wstring& out) {
-    out.clear();
-    if (size == 0) return true;
-    int n = MultiByteToWideChar(codePage, flags, data, static_cast<int>(size), nullptr, 0);
-    if (n <= 0) return false;
-    out.resize(static_cast<size_t>(n));
-    if (MultiByteToWideChar(codePage, flags, data, static_cast<int>(size), out.data(), n) == n) return true;
-    out.clear();
-    return false;
-}
-
 }  // namespace
 
 std::wstring decodeUtf8File(const std::string& bytes) {
     size_t start = (bytes.size() > 2 && startsWithUtf8Signature(bytes)) ? 3 : 0;
     std::wstring text;
-    if (!convertFromCodePage(CP_UTF8, 0, bytes.data() + start, bytes.size() - start, text)) return L"";
+    if (!wideFromCodePage(CP_UTF8, 0, bytes.data() + start, bytes.size() - start, text)) return L"";
     return text;
 }
 
@@ -92,7 +79,7 @@ LocalTextFile decodeLocalText(const std::string& bytes) {
     LocalTextFile result;
     result.ok = true;
     if (startsWithUtf8Signature(bytes)) {
-        convertFromCodePage(CP_UTF8, 0, bytes.data() + 3, bytes.size() - 3, result.text);
+        wideFromCodePage(CP_UTF8, 0, bytes.data() + 3, bytes.size() - 3, result.text);
         return result;
     }
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -102,9 +89,9 @@ LocalTextFile decodeLocalText(const std::string& bytes) {
         std::memcpy(result.text.data(), bytes.data() + 2, result.text.size() * sizeof(wchar_t));
         return result;
     }
-    if (convertFromCodePage(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), bytes.size(), result.text)) return result;
+    if (wideFromCodePage(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), bytes.size(), result.text)) return result;
     result.encoding = TextEncoding::Ansi;
-    convertFromCodePage(CP_ACP, 0, bytes.data(), bytes.size(), result.text);
+    wideFromCodePage(CP_ACP, 0, bytes.data(), bytes.size(), result.text);
     return result;
 }
 

@@ -264,4 +264,109 @@ TEST(Lookout, StartedPausedCapturesNothing) {
     EXPECT_FALSE(folder.exists(L"Tindral_history.json"));
 }
 
+// ------------------------------------------------------------ privacy marks
+
+// Copies made one after another, each with the marks of its line beside its
+// content (the stand-in's clip-mark); the marks that say no keep the copy
+// out, so only the last two are kept, as entries 1 and 2.
+const char* const markLines[] = {
+    "clip-mark ExcludeClipboardContentFromMonitorProcessing",
+    "clip-mark \"Clipboard Viewer Ignore\"",
+    "clip-mark CanIncludeInClipboardHistory 0",
+    "clip-mark CanUploadToCloudClipboard 0",
+    "clip-mark CanIncludeInClipboardHistory 1\nclip-mark CanUploadToCloudClipboard 1",
+    "",
+};
+constexpr size_t markedCopyCount = sizeof markLines / sizeof markLines[0];
+
+// The commands of those copies; `copy(i)` is the clip-* command of copy i.
+template <typename Copy>
+Lines markedCopies(Copy copy) {
+    Lines commands = {"clip-hold 800"};  // the owner stays: pictures find their source
+    for (size_t i = 0; i < markedCopyCount; ++i) {
+        commands.push_back("clip-mark none");
+        if (*markLines[i]) commands.push_back(markLines[i]);
+        commands.push_back(copy(i));
+        commands.push_back("pump 300");
+    }
+    commands.push_back("clip-mark none");
+    return commands;
+}
+
+std::string numbered(const char* stem, size_t i) {
+    return stem + std::to_string(i);
+}
+
+TEST(Lookout, PrivacyMarkedTextsAreNotCaptured) {
+    PluginFolder folder;
+    Lines commands = markedCopies([](size_t i) { return "clip-text " + numbered("Copy", i); });
+    commands.push_back(listRoot);
+    const HostRun run = runInitialised(folder, commands);
+    EXPECT_EQ(entryNamesOf(run), (Lines{"Copy5_2.scrap", "Copy4_1.scrap"})) << run.output;
+
+    PluginFolder notRespected("[Settings]\r\nRespectClipboardExclude=0\r\n");
+    const HostRun all = runInitialised(notRespected, commands);
+    EXPECT_EQ(entryNamesOf(all).size(), markedCopyCount) << all.output;
+}
+
+TEST(Lookout, PrivacyMarkedFileListsAreNotCaptured) {
+    PluginFolder folder("[path_resolve]\r\nEnabled=1\r\n");
+    const std::string listPaths = "list \"\\! Paths\"";
+    Lines commands = markedCopies([](size_t i) { return "clip-files C:\\Keys\\" + numbered("f", i) + ".txt"; });
+    commands.push_back(listPaths);
+    const HostRun run = runInitialised(folder, commands);
+    EXPECT_EQ(listedNames(run, listPaths), (Lines{"C--Keys-f5.txt_2.scrap", "C--Keys-f4.txt_1.scrap"})) << run.output;
+}
+
+TEST(Lookout, PrivacyMarkedPicturesAreNotCaptured) {
+    PluginFolder folder("[image_capture]\r\nFishImage=1\r\n");
+    const std::string listShots = "list \"\\! Screenshots\"";
+    // A colour of its own for each picture: none repeats another.
+    Lines commands = markedCopies([](size_t i) { return "clip-bitmap 8 8 #" + std::to_string(100000 + 11 * i); });
+    commands.push_back(listShots);
+    const HostRun run = runInitialised(folder, commands);
+    EXPECT_EQ(listedNames(run, listShots), (Lines{"tindral_host_2.bmp", "tindral_host_1.bmp"})) << run.output;
+    EXPECT_EQ(folder.list(L"screenshots"), (std::vector<std::wstring>{L"1.bmp", L"2.bmp"}));
+}
+
+// Tk offers an X selection with several targets; Wine registers each unknown
+// target as a clipboard format of the same name, so "Clipboard Viewer Ignore"
+// and "CanIncludeInClipboardHistory" reach the plug-in as the formats Windows
+// programs set. A Tk INTEGER arrives as 8 bytes (X hands 32-bit items over
+// as longs), the number in the first 4.
+std::string tkOffer(const std::string& text, const std::string& marks) {
+    return "wm withdraw .\nclipboard clear\nclipboard append -type UTF8_STRING -- {" + text +
+           "}\nclipboard append -type STRING -- {" + text + "}\n" + marks + "after 10000 exit\n";
+}
+
+// Starts wish on the script in a session of its own (the Linux command's
+// process group does not outlive the command; xclip leaves it the same way).
+LinuxCommandResult offerFromTk(const std::string& script) {
+    return runLinuxCommand(
+        "f=$(mktemp) && cat > \"$f\" && setsid -f sh -c 'wish \"$1\"; rm -f \"$1\"' tk \"$f\" >/dev/null 2>&1", script);
+}
+
+TEST(Lookout, PrivacyMarksOfAnXProgramKeepItsCopyOut) {
+    PluginFolder folder;
+    HostInBackground host(folder, "init\npump 9000\nlist \\\n");
+    ASSERT_NE(backgroundWindowOf(folder, 30000), nullptr);
+    // An unmarked Tk copy is captured: the way through Tk and Wine works.
+    ASSERT_EQ(offerFromTk(tkOffer("Offered by Tk", "")).exitCode, 0);
+    ASSERT_TRUE(waitFor(folder, L"history\\1.scrap", 10000));
+    const std::pair<const char*, const char*> secrets[] = {
+        {"Ignored by viewers", "clipboard append -type {Clipboard Viewer Ignore} -- {}\n"},
+        {"Not for the history", "clipboard append -type CanIncludeInClipboardHistory -format INTEGER -- 0\n"},
+    };
+    for (const auto& [text, mark] : secrets) {
+        ASSERT_EQ(offerFromTk(tkOffer(text, mark)).exitCode, 0);
+        Sleep(1500);  // the stand-in serves its loop all along: the notification is long handled
+    }
+    const LinuxCommandResult plain = runLinuxCommand("xclip -selection clipboard -i", "After the secrets");
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    ASSERT_TRUE(waitFor(folder, L"history\\2.scrap", 10000));
+    const HostRun run = host.finish();
+    expectCleanRun(run);
+    EXPECT_EQ(entryNamesOf(run), (Lines{"After the secrets_2.scrap", "Offered by Tk_1.scrap"})) << run.output;
+}
+
 }  // namespace

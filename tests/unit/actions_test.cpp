@@ -2,6 +2,7 @@
 // properties of every row, the properties and the opening of entries.
 #include "unit/drive_store_fixture.h"
 #include "unit/request_recorder.h"
+#include "wfx/capture/lookout_state.h"
 #include "wfx/frame/actions.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
     void SetUp() override {
         DriveStoreFixture::SetUp();
         seen = Seen{};
-        f.paused = false;
+        lookout().paused = false;
         RequestRecorder::install(f);
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
@@ -127,16 +128,16 @@ TEST_F(ActionsTest, TheCommentsRowOpensTheCommentsOverviewWhateverTheVerb) {
 
 TEST_F(ActionsTest, ThePauseRowSwitchesLookoutAndHasThePanelReRead) {
     EXPECT_EQ(exec(L"\\! menu\\! Pause Lookout", L"open"), fsExecOk);
-    EXPECT_TRUE(f.paused);
+    EXPECT_TRUE(lookout().paused);
     EXPECT_EQ(postedCommands(), std::vector<WPARAM>{hostCommandRereadPanel});
     EXPECT_EQ(exec(L"\\! menu\\! Resume Lookout", L"open"), fsExecOk);
-    EXPECT_FALSE(f.paused);
+    EXPECT_FALSE(lookout().paused);
     EXPECT_EQ(postedCommands(), std::vector<WPARAM>{hostCommandRereadPanel});
 
     EXPECT_EQ(exec(L"\\! menu\\! Pause Lookout", L"properties"), fsExecOk);
     EXPECT_EQ(seen.calls, Calls{"overview"});
     EXPECT_EQ(exec(L"\\! menu\\! Pause Lookout", L"chmod"), fsExecOk);
-    EXPECT_FALSE(f.paused);
+    EXPECT_FALSE(lookout().paused);
     EXPECT_TRUE(postedCommands().empty());
     EXPECT_TRUE(onDisk(L"Tindral.ini") == false) << "nothing is written to the settings";
 }

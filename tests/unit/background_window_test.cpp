@@ -6,15 +6,19 @@
 #include "shared/text_files.h"
 #include "shared/win_handles.h"
 #include "support/window_helpers.h"
-#include "wfx/capture/text_capture.h"
-#include "wfx/frame/frame_state.h"
+#include "wfx/capture/clipboard_access.h"
+#include "wfx/capture/lookout_state.h"
+#include "wfx/core/seam.h"
+#include "wfx/store/clock.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +78,39 @@ TEST(TakeClipboardRead, ChangeLandingBeforeTheReadIsNotTakenTwice) {
     EXPECT_EQ(takeNotification(blind, 0, false), NotificationVerdict::Capture);
 }
 
+// ------------------------------------------------- the marker's parameters
+
+TEST(EntryMarkOf, TheFullParametersMustFitThirtyTwoBits) {
+    struct Case {
+        const char* what;
+        WPARAM id;
+        LPARAM distance;
+        bool marks;
+        uint32_t markedId, markedDistance;
+    };
+    const bool wide = sizeof(WPARAM) > 4;
+    const Case cases[] = {
+        {"an entry and its distance", 5, 7, true, 5, 7},
+        {"the largest identifier and distance", 0xFFFFFFFFu, static_cast<LPARAM>(static_cast<ULONG_PTR>(0xFFFFFFFFu)),
+         true, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {"no entry", 0, 7, false, 0, 0},
+        {"a distance of 0", 5, 0, true, 5, 0},
+        // On x64 the parameters are 64 bits wide: 2^32 + 5 is not entry 5.
+        {"an identifier above 32 bits", static_cast<WPARAM>((static_cast<unsigned long long>(wide) << 32) | 5), 7,
+         !wide, 5, 7},
+        {"a distance above 32 bits", 5, static_cast<LPARAM>((static_cast<unsigned long long>(wide) << 32) | 7), !wide, 5,
+         7},
+        {"a negative distance", 5, -1, !wide, 5, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        const std::optional<EntryMark> mark = entryMarkOf(c.id, c.distance);
+        ASSERT_EQ(mark.has_value(), c.marks) << c.what;
+        if (!mark) continue;
+        EXPECT_EQ(mark->id, c.markedId) << c.what;
+        EXPECT_EQ(mark->distance, c.markedDistance) << c.what;
+    }
+}
+
 // ------------------------------------------------------ open with retries
 
 struct OpenScript {
@@ -91,9 +128,7 @@ int OpenScript::attempts = 0;
 std::vector<DWORD> OpenScript::waits;
 
 TEST(OpenClipboardWithRetry, TenAttemptsFifteenMillisecondsApart) {
-    const ClipboardOpenCalls real = clipboardOpenCalls();
-    clipboardOpenCalls().open = OpenScript::open;
-    clipboardOpenCalls().wait = OpenScript::wait;
+    const ScopedCalls<ClipboardCalls> scripted(clipboardCalls(), {OpenScript::open, OpenScript::wait});
     struct Case {
         int failures;
         bool opened;
@@ -109,7 +144,6 @@ TEST(OpenClipboardWithRetry, TenAttemptsFifteenMillisecondsApart) {
         EXPECT_EQ(OpenScript::attempts, c.attempts) << c.failures;
         EXPECT_EQ(OpenScript::waits, std::vector<DWORD>(c.waits, 15)) << c.failures;
     }
-    clipboardOpenCalls() = real;
 }
 
 // ------------------------------------------- the window and the clipboard
@@ -191,10 +225,10 @@ protected:
         ASSERT_NE(backgroundWindow(), nullptr);
         pump();  // notifications of earlier tests' writes
         store() = EntryStore{};
-        frame().paused = false;
+        lookout().paused = false;
     }
     void TearDown() override {
-        frame().paused = false;
+        lookout().paused = false;
         store() = EntryStore{};
         setClockForTesting(nullptr);
         PluginFolderFixture::TearDown();
@@ -378,6 +412,26 @@ TEST_F(LookoutWindowTest, MarkerWithoutEntryStillSuppresses) {
     EXPECT_EQ(GetFileAttributesW(stickyIndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(LookoutWindowTest, MarkerWhoseParametersDoNotFitSuppressesButMarksNothing) {
+    if (sizeof(WPARAM) == 4) GTEST_SKIP() << "32-bit parameters always fit";
+    ASSERT_TRUE(copyAsOtherProgram(L"original"));
+    pump();
+    ASSERT_EQ(store().history.size(), 1u);
+    const WPARAM id = store().history.front().id;
+    const WPARAM above = static_cast<WPARAM>(1ull << 32);
+    for (const auto& [wParam, lParam] : {std::pair<WPARAM, LPARAM>{above + id, 7},
+                                         std::pair<WPARAM, LPARAM>{id, static_cast<LPARAM>(above + 7)}}) {
+        ASSERT_TRUE(writeAsViewer(L"original, edited"));
+        sendMarker(wParam, lParam);
+        pump();
+    }
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"original"})) << "both writes were announced";
+    EXPECT_FALSE(store().history.front().edited);
+    const auto objects = loadHistoryIndex();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_FALSE(objects[0].edited);
+}
+
 TEST_F(LookoutWindowTest, TwoMarkersInARowThenARealCopy) {
     ASSERT_TRUE(writeAsViewer(L"announced"));
     sendMarker(0, 0);
@@ -398,11 +452,11 @@ TEST_F(LookoutWindowTest, MarkerSentBeforeTheWriteDoesNotSuppress) {
 }
 
 TEST_F(LookoutWindowTest, PausedCopyIsLostEvenAfterResume) {
-    frame().paused = true;
+    lookout().paused = true;
     ASSERT_TRUE(copyAsOtherProgram(L"while paused"));
     pump();
     EXPECT_TRUE(store().history.empty());
-    frame().paused = false;
+    lookout().paused = false;
     pump();
     SendMessageW(backgroundWindow(), WM_CLIPBOARDUPDATE, 0, 0);  // a late repeat of that change
     EXPECT_TRUE(store().history.empty());
@@ -412,12 +466,12 @@ TEST_F(LookoutWindowTest, PausedCopyIsLostEvenAfterResume) {
 }
 
 TEST_F(LookoutWindowTest, WritesStillRecordedWhilePaused) {
-    frame().paused = true;
+    lookout().paused = true;
     ASSERT_TRUE(writeClipboardText(L"own while paused"));
     const DWORD recorded = lookout().ownWriteSequence;
     EXPECT_NE(recorded, 0u);
     pump();
-    frame().paused = false;
+    lookout().paused = false;
     SendMessageW(backgroundWindow(), WM_CLIPBOARDUPDATE, 0, 0);
     EXPECT_TRUE(store().history.empty());
 }

@@ -4,6 +4,7 @@
 #include "plugin_folder_fixture.h"
 #include "support/temp_folder.h"
 #include "wfx/capture/recent_images.h"
+#include "wfx/core/crc32.h"
 #include "wfx/frame/file_results.h"
 #include "wfx/frame/get_file.h"
 #include "wfx/store/storage.h"
@@ -215,16 +216,6 @@ TEST_F(GetFileTest, AScreenshotWithoutItsImageIsAReadError) {
     EXPECT_EQ(getFile(s, L"\\! Screenshots\\x_7.bmp", local + L"a.bmp", 0), FS_FILE_READERROR);
     EXPECT_TRUE(recentImageWrites().empty());
     EXPECT_FALSE(pathExists(local + L"a.bmp"));
-}
-
-TEST_F(GetFileTest, CrcOfAFileCoversItWhole) {
-    std::string bytes;
-    for (int i = 0; i < (1 << 20) + 12345; ++i) bytes += static_cast<char>(i * 31);
-    ASSERT_TRUE(writeFileBytes(folder() + L"big.bin", bytes));
-    ASSERT_TRUE(writeFileBytes(folder() + L"empty.bin", ""));
-    EXPECT_EQ(crc32OfFile(folder() + L"big.bin"), crc32Of(bytes.data(), bytes.size()));
-    EXPECT_EQ(crc32OfFile(folder() + L"empty.bin"), std::nullopt);
-    EXPECT_EQ(crc32OfFile(folder() + L"absent.bin"), std::nullopt);
 }
 
 // ---- range file ---------------------------------------------------------------

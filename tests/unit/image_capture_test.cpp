@@ -1,6 +1,7 @@
-// The image capture over the store: limits by count and size, the duplicate
-// rules with the 20-second window on an injected clock, exclusion by source,
-// the files and index written, and DIBs read from the real clipboard.
+// The image capture and what is kept of a picture: limits by count and size,
+// the duplicate rules with the 20-second window on the store clock, the
+// content hash set at capture, exclusion by source and by privacy marks, the
+// files and index written, and DIBs read from the real clipboard.
 #include "wfx/capture/image_capture.h"
 
 #include "clipboard_blocks.h"
@@ -8,8 +9,14 @@
 #include "support/temp_folder.h"
 #include "shared/win_handles.h"
 #include "shared/bmp_image.h"
+#include "wfx/capture/background_window.h"
+#include "wfx/capture/capture_rules.h"
 #include "wfx/capture/recent_images.h"
-#include "wfx/capture/text_capture.h"
+#include "wfx/core/content_hash.h"
+#include "wfx/core/crc32.h"
+#include "wfx/core/file_time.h"
+#include "wfx/core/seam.h"
+#include "wfx/store/clock.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"
 
@@ -18,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,15 +169,9 @@ std::vector<uint8_t> dibOf(const std::vector<uint8_t>& image) {
 
 constexpr uint64_t startMs = 13'350'000'000'000ull;  // some day in 2024, in ms since 1601
 uint64_t nowMs = startMs;
-uint64_t testClockMs() { return nowMs; }
-FILETIME testClockFileTime() {
-    const uint64_t ticks = nowMs * 10000;
-    FILETIME t;
-    t.dwLowDateTime = static_cast<DWORD>(ticks);
-    t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    return t;
+FILETIME testClock() {
+    return fileTimeOfTicks(nowMs * ticksPerMillisecond);
 }
-uint64_t ticksOf(FILETIME t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
 std::wstring grabName() { return L"grab.exe"; }
 std::wstring emptyName() { return L""; }
@@ -181,19 +183,14 @@ protected:
         PluginFolderFixture::SetUp();
         store() = EntryStore{};
         recentImageWrites().clear();
-        forgetScreenshotChecksumsForTesting();
         nowMs = startMs;
-        setImageWriteClockForTesting(testClockMs);
-        setClockForTesting(testClockFileTime);
-        saved_ = imageCaptureCalls();
-        imageCaptureCalls() = {grabName, ownerPathOfGrab, noWait};
+        setClockForTesting(testClock);
+        source_.emplace(sourceCalls(), SourceCalls{grabName, ownerPathOfGrab, noWait});
     }
     void TearDown() override {
-        imageCaptureCalls() = saved_;
+        source_.reset();
         setClockForTesting(nullptr);
-        setImageWriteClockForTesting(nullptr);
         recentImageWrites().clear();
-        forgetScreenshotChecksumsForTesting();
         store() = EntryStore{};
         PluginFolderFixture::TearDown();
     }
@@ -206,14 +203,20 @@ protected:
     std::string fileBytes(uint32_t id) const { return readFileBytes(screenshotPath(id)).value_or("<missing>"); }
     static std::string asString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
     void advanceSeconds(uint64_t seconds) { nowMs += seconds * 1000; }
+    // What the capture chain keeps of a picture found from grab.exe.
+    static PictureKept keep(const std::vector<uint8_t>& image) {
+        return keepPicture(image, L"grab.exe", L"C:\\Tools\\grab.exe", settings());
+    }
+    // The clipboard's owner as the captures see it, for the rest of the test.
+    void ownerIs(std::wstring (*name)(), std::wstring (*path)()) { source_.emplace(sourceCalls(), SourceCalls{name, path, noWait}); }
 
 private:
-    ImageCaptureCalls saved_{};
+    std::optional<ScopedCalls<SourceCalls>> source_;
 };
 
 TEST_F(ImageCaptureTest, StoresTheFileTheEntryAndTheIndex) {
     const std::vector<uint8_t> image = bmpImage(3, 2, 1);
-    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
+    EXPECT_EQ(keep(image), PictureKept::Stored);
 
     ASSERT_EQ(shotIds(), Ids{1});
     const ScreenshotEntry& shot = store().screenshots.front();
@@ -224,7 +227,7 @@ TEST_F(ImageCaptureTest, StoresTheFileTheEntryAndTheIndex) {
     EXPECT_TRUE(shot.category.empty());
     EXPECT_EQ(fileBytes(1), asString(image));
     EXPECT_FALSE(pathExists(screenshotPath(1) + L".tmp"));
-    EXPECT_EQ(screenshotContentHash(store().screenshots.front()), contentHashOf(image.data(), image.size()));
+    EXPECT_EQ(shot.contentHash, contentHashOf(image.data(), image.size()));
 
     const auto objects = loadScreenshotIndex();
     ASSERT_EQ(objects.size(), 1u);
@@ -240,9 +243,9 @@ TEST_F(ImageCaptureTest, StoresTheFileTheEntryAndTheIndex) {
 
 TEST_F(ImageCaptureTest, TheSamePictureTwiceIsStoredOnce) {
     const std::vector<uint8_t> image = bmpImage(4, 4, 7);
-    ASSERT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
+    ASSERT_EQ(keep(image), PictureKept::Stored);
     advanceSeconds(60);  // long past the 20 seconds: the content rule alone decides
-    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::RepeatsNewest);
+    EXPECT_EQ(keep(image), PictureKept::RepeatsNewest);
     EXPECT_EQ(shotIds(), Ids{1});
     EXPECT_EQ(store().nextId, 2u);
     EXPECT_EQ(indexIds(), Ids{1});
@@ -286,9 +289,9 @@ TEST_F(ImageCaptureTest, AnEqualChecksumAloneDoesNotMakeARepeat) {
     const uint32_t crcA = crc32Of(a.data(), a.size());
     ASSERT_TRUE(forceCrc(b, 100, crcA));
     ASSERT_NE(asString(a), asString(b));
-    ASSERT_EQ(takeClipboardImage(a), ImageCaptureResult::Stored);
+    ASSERT_EQ(keep(a), PictureKept::Stored);
     advanceSeconds(30);  // past the window in which A's checksum holds pictures back
-    EXPECT_EQ(takeClipboardImage(b), ImageCaptureResult::Stored);
+    EXPECT_EQ(keep(b), PictureKept::Stored);
     EXPECT_EQ(shotIds(), (Ids{2, 1}));
     EXPECT_EQ(fileBytes(2), asString(b));
 }
@@ -296,14 +299,14 @@ TEST_F(ImageCaptureTest, AnEqualChecksumAloneDoesNotMakeARepeat) {
 TEST_F(ImageCaptureTest, OnlyTheNewestIsComparedAndRecentWritesBlockFor20Seconds) {
     const std::vector<uint8_t> a = bmpImage(4, 4, 1);
     const std::vector<uint8_t> b = bmpImage(4, 4, 2);
-    ASSERT_EQ(takeClipboardImage(a), ImageCaptureResult::Stored);
+    ASSERT_EQ(keep(a), PictureKept::Stored);
     advanceSeconds(5);
-    ASSERT_EQ(takeClipboardImage(b), ImageCaptureResult::Stored);
+    ASSERT_EQ(keep(b), PictureKept::Stored);
     advanceSeconds(10);  // 15 s after the first A
-    EXPECT_EQ(takeClipboardImage(a), ImageCaptureResult::Declined);
+    EXPECT_EQ(keep(a), PictureKept::Declined);
     EXPECT_EQ(shotIds(), (Ids{2, 1}));
     advanceSeconds(10);  // 25 s after the first A
-    EXPECT_EQ(takeClipboardImage(a), ImageCaptureResult::Stored);
+    EXPECT_EQ(keep(a), PictureKept::Stored);
     EXPECT_EQ(shotIds(), (Ids{3, 2, 1}));
     EXPECT_EQ(fileBytes(3), asString(a));
 }
@@ -311,42 +314,44 @@ TEST_F(ImageCaptureTest, OnlyTheNewestIsComparedAndRecentWritesBlockFor20Seconds
 TEST_F(ImageCaptureTest, WithoutTheContentRuleTheWindowStillHoldsARepeatBack) {
     writeSettings(L"[image_capture]\ndedup_consecutive=0\n");
     const std::vector<uint8_t> image = bmpImage(2, 2, 3);
-    ASSERT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
+    ASSERT_EQ(keep(image), PictureKept::Stored);
     advanceSeconds(19);
-    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Declined);
+    EXPECT_EQ(keep(image), PictureKept::Declined);
     nowMs += 999;  // 19.999 s
-    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Declined);
+    EXPECT_EQ(keep(image), PictureKept::Declined);
     nowMs += 1;  // 20 s
-    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
+    EXPECT_EQ(keep(image), PictureKept::Stored);
     EXPECT_EQ(shotIds(), (Ids{2, 1}));
     EXPECT_EQ(fileBytes(2), fileBytes(1));
 }
 
 TEST_F(ImageCaptureTest, APictureCopiedOutMomentsAgoIsNotStored) {
     const std::vector<uint8_t> older = bmpImage(5, 1, 9);
-    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 1)), ImageCaptureResult::Stored);
+    ASSERT_EQ(keep(bmpImage(2, 2, 1)), PictureKept::Stored);
     rememberImageWrite(crc32Of(older.data(), older.size()));  // as copying a screenshot out does
     advanceSeconds(5);
-    EXPECT_EQ(takeClipboardImage(older), ImageCaptureResult::Declined);
+    EXPECT_EQ(keep(older), PictureKept::Declined);
     advanceSeconds(25);
-    EXPECT_EQ(takeClipboardImage(older), ImageCaptureResult::Stored);
+    EXPECT_EQ(keep(older), PictureKept::Stored);
     EXPECT_EQ(shotIds(), (Ids{2, 1}));
 }
 
-TEST_F(ImageCaptureTest, ExcludedSourceAndUnknownSource) {
-    writeSettings(L"[image_capture]\nExclude=mspaint.exe, C:\\Other\\GRAB.EXE\n");
-    const std::vector<uint8_t> image = bmpImage(2, 2, 4);
-    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Declined);
-    EXPECT_TRUE(store().screenshots.empty());
-    EXPECT_TRUE(recentImageWrites().empty());
-    EXPECT_EQ(store().nextId, 1u);
+TEST_F(ImageCaptureTest, ARepeatIsRecognisedWhenTheNewestFileCannotBeRead) {
+    const std::vector<uint8_t> image = bmpImage(4, 4, 8);
+    ASSERT_EQ(keep(image), PictureKept::Stored);
+    ASSERT_TRUE(DeleteFileW(screenshotPath(1).c_str()));
+    advanceSeconds(60);  // past the 20 seconds: only the content can tell
+    EXPECT_EQ(keep(image), PictureKept::RepeatsNewest);
+    EXPECT_EQ(shotIds(), Ids{1});
 
-    // When the owner cannot be found the list is not consulted.
-    imageCaptureCalls() = {emptyName, emptyName, noWait};
-    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
-    ASSERT_EQ(shotIds(), Ids{1});
-    EXPECT_TRUE(store().screenshots.front().source.empty());
-    EXPECT_TRUE(store().screenshots.front().sourcePath.empty());
+    // The same with the file locked by another program.
+    const std::vector<uint8_t> other = bmpImage(4, 4, 9);
+    ASSERT_EQ(keep(other), PictureKept::Stored);
+    UniqueFile locked(CreateFileW(screenshotPath(2).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(locked);
+    advanceSeconds(60);
+    EXPECT_EQ(keep(other), PictureKept::RepeatsNewest);
+    EXPECT_EQ(shotIds(), (Ids{2, 1}));
 }
 
 TEST_F(ImageCaptureTest, ANewestLoadedFromDiskIsHashedFromItsFile) {
@@ -354,13 +359,13 @@ TEST_F(ImageCaptureTest, ANewestLoadedFromDiskIsHashedFromItsFile) {
     ASSERT_TRUE(writeFileAtomic(screenshotPath(7), image.data(), image.size()));
     store().screenshots.push_back(shotOf(7, static_cast<uint32_t>(image.size())));
     store().nextId = 8;
-    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::RepeatsNewest);
+    EXPECT_EQ(keep(image), PictureKept::RepeatsNewest);
     EXPECT_EQ(store().screenshots.front().contentHash, contentHashOf(image.data(), image.size()));
 
     // A newest one whose file is gone cannot be compared: the picture is stored.
     store().screenshots.front().contentHash = 0;
     DeleteFileW(screenshotPath(7).c_str());
-    EXPECT_EQ(takeClipboardImage(image), ImageCaptureResult::Stored);
+    EXPECT_EQ(keep(image), PictureKept::Stored);
     EXPECT_EQ(shotIds(), (Ids{8, 7}));
     EXPECT_EQ(store().screenshots[1].contentHash, 0u);  // tried again next time
 }
@@ -380,11 +385,11 @@ TEST_F(ImageCaptureTest, ContentHashOfAStoredFile) {
 
 TEST_F(ImageCaptureTest, LimitsRemoveOldUnpinnedShotsAndTheirFiles) {
     writeSettings(L"[image_capture]\nmax_screenshots=2\n");
-    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 1)), ImageCaptureResult::Stored);
-    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 2)), ImageCaptureResult::Stored);
+    ASSERT_EQ(keep(bmpImage(2, 2, 1)), PictureKept::Stored);
+    ASSERT_EQ(keep(bmpImage(2, 2, 2)), PictureKept::Stored);
     store().screenshots.back().category = L"Work";  // pin the first one
-    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 3)), ImageCaptureResult::Stored);
-    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 4)), ImageCaptureResult::Stored);
+    ASSERT_EQ(keep(bmpImage(2, 2, 3)), PictureKept::Stored);
+    ASSERT_EQ(keep(bmpImage(2, 2, 4)), PictureKept::Stored);
     EXPECT_EQ(shotIds(), (Ids{4, 3, 1}));
     EXPECT_EQ(indexIds(), (Ids{4, 3, 1}));
     EXPECT_FALSE(pathExists(screenshotPath(2)));
@@ -393,7 +398,7 @@ TEST_F(ImageCaptureTest, LimitsRemoveOldUnpinnedShotsAndTheirFiles) {
 
     writeSettings(L"[image_capture]\nmax_total_size_mb=1\n");
     const std::vector<uint8_t> big = bmpImage(1024, 1024, 6);  // 3 MiB
-    ASSERT_EQ(takeClipboardImage(big), ImageCaptureResult::Stored);
+    ASSERT_EQ(keep(big), PictureKept::Stored);
     EXPECT_EQ(shotIds(), (Ids{5, 1}));
     EXPECT_FALSE(pathExists(screenshotPath(3)));
     EXPECT_FALSE(pathExists(screenshotPath(4)));
@@ -401,17 +406,17 @@ TEST_F(ImageCaptureTest, LimitsRemoveOldUnpinnedShotsAndTheirFiles) {
 }
 
 TEST_F(ImageCaptureTest, LimitSettingsCountZeroAndBelowAsOne) {
-    EXPECT_EQ(screenshotLimits().maxCount, 50u);
-    EXPECT_EQ(screenshotLimits().maxBytes, 200 * MiB);
+    EXPECT_EQ(screenshotLimitsOf(settings()).maxCount, 50u);
+    EXPECT_EQ(screenshotLimitsOf(settings()).maxBytes, 200 * MiB);
     writeSettings(L"[image_capture]\nmax_screenshots=0\nmax_total_size_mb=-3\n");
-    EXPECT_EQ(screenshotLimits().maxCount, 1u);
-    EXPECT_EQ(screenshotLimits().maxBytes, MiB);
+    EXPECT_EQ(screenshotLimitsOf(settings()).maxCount, 1u);
+    EXPECT_EQ(screenshotLimitsOf(settings()).maxBytes, MiB);
 }
 
 TEST_F(ImageCaptureTest, AFileThatCannotBeWrittenStoresNothing) {
     // A file where the screenshots folder should be: no image file can be made.
     ASSERT_TRUE(writeFileBytes(folder() + L"screenshots", "in the way"));
-    EXPECT_EQ(takeClipboardImage(bmpImage(2, 2, 1)), ImageCaptureResult::Declined);
+    EXPECT_EQ(keep(bmpImage(2, 2, 1)), PictureKept::Declined);
     EXPECT_TRUE(store().screenshots.empty());
     EXPECT_EQ(store().nextId, 2u);  // the identifier stays used
     EXPECT_TRUE(recentImageWrites().empty());
@@ -420,7 +425,7 @@ TEST_F(ImageCaptureTest, AFileThatCannotBeWrittenStoresNothing) {
 
 TEST_F(ImageCaptureTest, AStoreThatMayNotChangeTakesNoPicture) {
     store().access.writer = false;
-    EXPECT_EQ(takeClipboardImage(bmpImage(2, 2, 1)), ImageCaptureResult::Declined);
+    EXPECT_EQ(keep(bmpImage(2, 2, 1)), PictureKept::Declined);
     EXPECT_TRUE(store().screenshots.empty());
     EXPECT_TRUE(recentImageWrites().empty());
     EXPECT_FALSE(pathExists(screenshotPath(1)));
@@ -429,10 +434,10 @@ TEST_F(ImageCaptureTest, AStoreThatMayNotChangeTakesNoPicture) {
 
 TEST_F(ImageCaptureTest, APictureWhoseIndexCannotBeSavedIsNotKeptAndEvictsNothing) {
     writeSettings(L"[image_capture]\nmax_screenshots=1\n");
-    ASSERT_EQ(takeClipboardImage(bmpImage(2, 2, 1)), ImageCaptureResult::Stored);
+    ASSERT_EQ(keep(bmpImage(2, 2, 1)), PictureKept::Stored);
     // A folder where the index's replacement is made: the index cannot be written.
     ASSERT_TRUE(CreateDirectoryW((screenshotIndexPath() + L".tmp").c_str(), nullptr));
-    EXPECT_EQ(takeClipboardImage(bmpImage(2, 2, 2)), ImageCaptureResult::Declined);
+    EXPECT_EQ(keep(bmpImage(2, 2, 2)), PictureKept::Declined);
     EXPECT_EQ(shotIds(), Ids{1});
     EXPECT_EQ(indexIds(), Ids{1});
     EXPECT_TRUE(pathExists(screenshotPath(1))) << "the screenshot the index still lists keeps its file";
@@ -456,6 +461,7 @@ protected:
     bool put(UINT format, const std::vector<uint8_t>& bytes) {
         return putClipboardBlock(owner_, format, bytes.data(), bytes.size());
     }
+    HWND owner() const { return owner_; }
 
 private:
     HWND owner_ = nullptr;
@@ -464,7 +470,7 @@ private:
 TEST_F(ClipboardImageTest, ADibBecomesAScreenshotFileByteForByte) {
     const std::vector<uint8_t> image = bmpImage(5, 3, 11);
     ASSERT_TRUE(put(CF_DIB, dibOf(image)));
-    EXPECT_TRUE(captureImage());
+    EXPECT_TRUE(capturePicture(settings()));
     ASSERT_EQ(shotIds(), Ids{1});
     EXPECT_EQ(fileBytes(1), asString(image));
 }
@@ -472,12 +478,12 @@ TEST_F(ClipboardImageTest, ADibBecomesAScreenshotFileByteForByte) {
 TEST_F(ClipboardImageTest, DeclinedChangesLeaveTheTextCaptureItsTurn) {
     const std::vector<uint8_t> image = bmpImage(2, 2, 1);
     ASSERT_TRUE(put(CF_DIB, std::vector<uint8_t>(image.begin() + 14, image.begin() + 14 + 39)));
-    EXPECT_FALSE(captureImage());  // 39 bytes: no header
+    EXPECT_FALSE(capturePicture(settings()));  // 39 bytes: no header
     ASSERT_TRUE(put(CF_UNICODETEXT, {'h', 0, 'i', 0, 0, 0}));
-    EXPECT_FALSE(captureImage());  // no picture
+    EXPECT_FALSE(capturePicture(settings()));  // no picture
     ASSERT_TRUE(put(CF_DIB, dibOf(image)));
     writeSettings(L"[image_capture]\nFishImage=0\n");
-    EXPECT_FALSE(captureImage());
+    EXPECT_FALSE(capturePicture(settings()));
     EXPECT_TRUE(store().screenshots.empty());
 }
 
@@ -487,7 +493,7 @@ TEST_F(ClipboardImageTest, AHostileDibIsStoredAsGivenWithTheFormulaOffset) {
     std::vector<uint8_t> dib = dibOf(bmpImage(2, 2, 1));
     dib[0] = 0x00, dib[1] = 0x10, dib[2] = 0, dib[3] = 0;  // biSize 4096
     ASSERT_TRUE(put(CF_DIB, dib));
-    ASSERT_TRUE(captureImage());
+    ASSERT_TRUE(capturePicture(settings()));
     const std::string first = fileBytes(1);
     ASSERT_EQ(first.size(), 14 + dib.size());
     EXPECT_EQ(readLe32(reinterpret_cast<const uint8_t*>(first.data()), 10), 14u + 4096);
@@ -497,9 +503,43 @@ TEST_F(ClipboardImageTest, AHostileDibIsStoredAsGivenWithTheFormulaOffset) {
     dib[14] = 8;                                          // 8 bits per pixel
     dib[32] = 0, dib[33] = 0, dib[34] = 0, dib[35] = 0x40;  // clrUsed 0x40000000
     ASSERT_TRUE(put(CF_DIB, dib));
-    ASSERT_TRUE(captureImage());
+    ASSERT_TRUE(capturePicture(settings()));
     const std::string second = fileBytes(2);
     EXPECT_EQ(readLe32(reinterpret_cast<const uint8_t*>(second.data()), 10), 0xFFFFFFFFu);
+}
+
+TEST_F(ClipboardImageTest, ExcludedSourceAndUnknownSource) {
+    writeSettings(L"[image_capture]\nFishImage=1\nExclude=mspaint.exe, C:\\Other\\GRAB.EXE\n");
+    const std::vector<uint8_t> image = bmpImage(2, 2, 4);
+    ASSERT_TRUE(put(CF_DIB, dibOf(image)));
+    EXPECT_FALSE(capturePicture(settings()));
+    EXPECT_TRUE(store().screenshots.empty());
+    EXPECT_TRUE(recentImageWrites().empty());
+    EXPECT_EQ(store().nextId, 1u);
+
+    // When the owner cannot be found the list is not consulted.
+    ownerIs(emptyName, emptyName);
+    EXPECT_TRUE(capturePicture(settings()));
+    ASSERT_EQ(shotIds(), Ids{1});
+    EXPECT_TRUE(store().screenshots.front().source.empty());
+    EXPECT_TRUE(store().screenshots.front().sourcePath.empty());
+}
+
+TEST_F(ClipboardImageTest, PrivacyMarksKeepThePictureOutUnlessSwitchedOff) {
+    uint8_t seed = 0;
+    for (const PrivacyMarkCase& mark : privacyMarkCases()) {
+        for (const bool respected : {true, false}) {
+            store() = EntryStore{};
+            writeSettings(std::wstring(L"[image_capture]\nFishImage=1\n") +
+                          (respected ? L"" : L"[Settings]\nRespectClipboardExclude=0\n"));
+            const std::vector<uint8_t> dib = dibOf(bmpImage(2, 2, ++seed));  // never one written moments ago
+            ASSERT_TRUE(putClipboardBlocks(owner(), {{CF_DIB, std::string(dib.begin(), dib.end())}, privacyMarkBlock(mark)}))
+                << mark.what;
+            const bool keptOut = respected && mark.keepsOut;
+            EXPECT_EQ(capturePicture(settings()), !keptOut) << mark.what << (respected ? "" : ", not respected");
+            EXPECT_EQ(store().screenshots.size(), keptOut ? 0u : 1u) << mark.what;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Folder contents as the host sees them: order, names, attributes, sizes.
 #include "unit/plugin_folder_fixture.h"
-#include "wfx/frame/frame_state.h"
+#include "wfx/capture/lookout_state.h"
 #include "wfx/frame/listing.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +60,9 @@ TEST_F(ListingTest, EmptyStoreShowsOnlyTheMenuFolder) {
 }
 
 TEST_F(ListingTest, PausedShowsTheResumeRow) {
-    frame().paused = true;
+    lookout().paused = true;
     EXPECT_EQ(names(L"\\! menu")[0], L"! Resume Lookout");
-    frame().paused = false;
+    lookout().paused = false;
 }
 
 TEST_F(ListingTest, AllRowsAtTheRootLeaveNoMenuFolder) {

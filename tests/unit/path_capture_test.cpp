@@ -1,13 +1,15 @@
 // Copied files as path entries: the format word, the filter lists, the
-// conversions, the check of the DROPFILES block, and the capture of a file
-// list from the real clipboard into the history.
+// conversions, the one walk over the DROPFILES block with its limit, and the
+// capture of a file list from the real clipboard into the history.
 #include "wfx/capture/path_capture.h"
 
 #include "clipboard_blocks.h"
 #include "plugin_folder_fixture.h"
 #include "support/temp_folder.h"
 #include "shared/win_handles.h"
-#include "wfx/capture/text_capture.h"
+#include "wfx/capture/background_window.h"
+#include "wfx/capture/capture_rules.h"
+#include "wfx/core/seam.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"
@@ -17,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -128,23 +133,18 @@ std::optional<std::wstring> fakeUniversalName(const std::wstring& path) {
 }
 
 TEST(ConvertPath, UncUsesTheUniversalNameOrKeepsThePath) {
-    setUniversalNameLookupForTesting(fakeUniversalName);
-    EXPECT_EQ(convertPath(L"N:\\plans\\a.txt", PathFormat::Unc), L"\\\\fileserver\\team\\plans\\a.txt");
-    EXPECT_EQ(convertPath(L"C:\\local\\a.txt", PathFormat::Unc), L"C:\\local\\a.txt");
-    EXPECT_EQ(convertPath(L"N:\\plans\\a.txt", PathFormat::Wsl), L"/mnt/n/plans/a.txt");
-    setUniversalNameLookupForTesting(nullptr);
+    {
+        const ScopedCalls<PathCalls> faked(pathCalls(), {fakeUniversalName});
+        EXPECT_EQ(convertPath(L"N:\\plans\\a.txt", PathFormat::Unc), L"\\\\fileserver\\team\\plans\\a.txt");
+        EXPECT_EQ(convertPath(L"C:\\local\\a.txt", PathFormat::Unc), L"C:\\local\\a.txt");
+        EXPECT_EQ(convertPath(L"N:\\plans\\a.txt", PathFormat::Wsl), L"/mnt/n/plans/a.txt");
+    }
 
     // Windows knows no universal name for a local disk.
     wchar_t system[MAX_PATH] = {};
     GetSystemDirectoryW(system, MAX_PATH);
     EXPECT_EQ(systemUniversalName(system), std::nullopt);
     EXPECT_EQ(convertPath(system, PathFormat::Unc), system);
-}
-
-TEST(JoinPathLines, CrLfBetweenNoneAfter) {
-    EXPECT_EQ(joinPathLines({}), L"");
-    EXPECT_EQ(joinPathLines({L"a"}), L"a");
-    EXPECT_EQ(joinPathLines({L"a", L"b", L"c"}), L"a\r\nb\r\nc");
 }
 
 // A DROPFILES block with the names as given (each followed by its zero) and
@@ -196,6 +196,90 @@ TEST(DropListFitsBlock, AcceptsWholeListsOnly) {
     EXPECT_FALSE(dropListFitsBlock(nullptr, 100));
 }
 
+// A block whose list starts one byte later than its header ends: every wide
+// name lies at an odd address.
+std::string oddlyPlacedBlock(const Strings& names) {
+    std::string block = dropBlock(names, true);
+    DROPFILES header{};
+    std::memcpy(&header, block.data(), sizeof header);
+    header.pFiles += 1;
+    std::memcpy(&block[0], &header, sizeof header);
+    block.insert(sizeof header, 1, '\x7F');
+    return block;
+}
+
+TEST(WalkDropList, NamesInOrderWideSingleByteOrOddlyPlaced) {
+    const Strings names = {L"C:\\a.txt", L"D:\\x y\\b.md", L"\\\\server\\share\\c"};
+    for (const std::string& block : {dropBlock(names, true), dropBlock(names, false), oddlyPlacedBlock(names)}) {
+        Strings seen;
+        EXPECT_EQ(walkDropList(block.data(), block.size(), [&](std::wstring_view name) {
+                      seen.emplace_back(name);
+                      return true;
+                  }),
+                  DropWalk::Whole);
+        EXPECT_EQ(seen, names);
+    }
+    // Stopped by the taker after the second name; a broken list hands over
+    // the names before its fault.
+    const std::string wide = dropBlock(names, true);
+    size_t taken = 0;
+    EXPECT_EQ(walkDropList(wide.data(), wide.size(), [&](std::wstring_view) { return ++taken < 2; }), DropWalk::Stopped);
+    EXPECT_EQ(taken, 2u);
+    taken = 0;
+    EXPECT_EQ(walkDropList(wide.data(), wide.size() - 7, [&](std::wstring_view) { return ++taken, true; }),
+              DropWalk::Broken);
+    EXPECT_EQ(taken, 2u);
+}
+
+TEST(PathLinesOfDropList, JoinedFilteredConvertedAndLimited) {
+    const Strings three = {L"C:\\Data\\a.txt", L"C:\\Data\\b.png", L"C:\\Data\\c.txt"};
+    const std::string block = dropBlock(three, true);
+    // The list runs off the block after the two names: read to the end it is broken.
+    const std::string cutAfterTwo = dropBlock(three, true, false).substr(0, block.size() - 6);
+    PathRules local;
+    PathRules onlyText;
+    onlyText.extensions = {L".txt"};
+    PathRules uri;
+    uri.format = PathFormat::FileUri;
+    const size_t none = static_cast<size_t>(-1);
+    struct Case {
+        const char* what;
+        const std::string& block;
+        const PathRules& rules;
+        size_t limit;
+        PathLinesStatus status;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"every path, CR LF between", block, local, none, PathLinesStatus::Taken,
+         L"C:\\Data\\a.txt\r\nC:\\Data\\b.png\r\nC:\\Data\\c.txt"},
+        {"filtered", block, onlyText, none, PathLinesStatus::Taken, L"C:\\Data\\a.txt\r\nC:\\Data\\c.txt"},
+        {"converted", block, uri, none, PathLinesStatus::Taken,
+         L"file:///C:/Data/a.txt\r\nfile:///C:/Data/b.png\r\nfile:///C:/Data/c.txt"},
+        {"exactly at the limit", block, onlyText, 28, PathLinesStatus::Taken,
+         L"C:\\Data\\a.txt\r\nC:\\Data\\c.txt"},
+        {"one over the limit", block, onlyText, 27, PathLinesStatus::TooLong, L""},
+        // Over the limit after the first name: the rest is not read, so the
+        // cut end of the block is never met.
+        {"stops at the limit", cutAfterTwo, local, 20, PathLinesStatus::TooLong, L""},
+        {"broken", cutAfterTwo, local, none, PathLinesStatus::Broken, L""},
+        {"everything filtered out", dropBlock({L"C:\\a.png"}, true), onlyText, none, PathLinesStatus::Taken, L""},
+    };
+    for (const Case& c : cases) {
+        std::wstring text = L"left from before";
+        EXPECT_EQ(pathLinesOfDropList(c.block.data(), c.block.size(), c.rules, c.limit, text), c.status) << c.what;
+        EXPECT_EQ(text, c.text) << c.what;
+    }
+}
+
+TEST(PathTextLimit, MaxCharsWithinWhatAnEntryFileHolds) {
+    EXPECT_EQ(pathTextLimit(5), 5u);
+    EXPECT_EQ(pathTextLimit(1000000), 1000000u);
+    EXPECT_EQ(pathTextLimit(0), maxEntryTextChars);
+    EXPECT_EQ(pathTextLimit(-1), maxEntryTextChars);
+    EXPECT_EQ(pathTextLimit(INT_MAX), std::min<size_t>(INT_MAX, maxEntryTextChars));
+}
+
 // --------------------------------------------- the file list on the clipboard
 
 class CaptureFileListTest : public PluginFolderFixture {
@@ -203,6 +287,7 @@ protected:
     void SetUp() override {
         PluginFolderFixture::SetUp();
         store() = EntryStore{};
+        writePathSettings(L"");
         owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     }
     void TearDown() override {
@@ -214,15 +299,20 @@ protected:
         return putClipboardBlock(owner_, format, bytes.data(), bytes.size());
     }
     bool putFiles(const Strings& names) { return putBlock(CF_HDROP, dropBlock(names, true)); }
+    // Path capture on, with more lines of its section.
+    void writePathSettings(const std::wstring& lines) { writeSettings(L"[path_resolve]\nEnabled=1\n" + lines); }
+    // The branch of the capture chain a clipboard without text takes.
+    static void capture() { captureTextOrFiles(settings()); }
+    HWND owner() const { return owner_; }
 
 private:
     HWND owner_ = nullptr;
 };
 
 TEST_F(CaptureFileListTest, ConvertedPathsBecomeOnePathEntry) {
-    writeSettings(L"[path_resolve]\nFormat=wsl\n");
+    writePathSettings(L"Format=wsl\n");
     ASSERT_TRUE(putFiles({L"C:\\Data\\Report.txt", L"D:\\x y\\b.md"}));
-    captureFileList();
+    capture();
     ASSERT_EQ(store().history.size(), 1u);
     const HistoryEntry& e = store().history.front();
     EXPECT_EQ(e.text, L"/mnt/c/Data/Report.txt\r\n/mnt/d/x y/b.md");
@@ -240,24 +330,24 @@ TEST_F(CaptureFileListTest, ConvertedPathsBecomeOnePathEntry) {
     EXPECT_EQ(objects[0].resolvedFormat, 4u);
 
     // The same list again is the newest entry's text: not captured twice.
-    captureFileList();
+    capture();
     EXPECT_EQ(store().history.size(), 1u);
 }
 
 TEST_F(CaptureFileListTest, FiltersApplyPathByPath) {
-    writeSettings(L"[path_resolve]\nAllowExtensions=.txt;.md\nAllowFolders=C:\\Data\n");
+    writePathSettings(L"AllowExtensions=.txt;.md\nAllowFolders=C:\\Data\n");
     ASSERT_TRUE(putFiles({L"C:\\Data\\Report.TXT", L"C:\\Data\\image.png", L"C:\\DataOld\\a.txt", L"c:\\data\\b.md"}));
-    captureFileList();
+    capture();
     ASSERT_EQ(store().history.size(), 1u);
     EXPECT_EQ(store().history.front().text, L"C:\\Data\\Report.TXT\r\nc:\\data\\b.md");
     EXPECT_EQ(store().history.front().resolvedFormat, 0u);
 }
 
 TEST_F(CaptureFileListTest, NothingWhenEveryPathIsFilteredOut) {
-    writeSettings(L"[path_resolve]\nAllowExtensions=txt\n");  // no dot: never matches
+    writePathSettings(L"AllowExtensions=txt\n");  // no dot: never matches
     ASSERT_TRUE(putFiles({L"C:\\Data\\a.txt"}));
     const uint32_t countBefore = lookoutCaptureCount();
-    captureFileList();
+    capture();
     EXPECT_TRUE(store().history.empty());
     EXPECT_EQ(store().nextId, 1u);
     EXPECT_EQ(lookoutCaptureCount(), countBefore);
@@ -265,9 +355,9 @@ TEST_F(CaptureFileListTest, NothingWhenEveryPathIsFilteredOut) {
 }
 
 TEST_F(CaptureFileListTest, UncRecordsItsFormatEvenWhenPathsStayLocal) {
-    writeSettings(L"[path_resolve]\nFormat=UNC\n");
+    writePathSettings(L"Format=UNC\n");
     ASSERT_TRUE(putFiles({L"C:\\windows\\win.ini"}));
-    captureFileList();
+    capture();
     ASSERT_EQ(store().history.size(), 1u);
     EXPECT_EQ(store().history.front().text, L"C:\\windows\\win.ini");
     EXPECT_EQ(store().history.front().resolvedFormat, 2u);
@@ -281,13 +371,39 @@ TEST_F(CaptureFileListTest, BrokenListsAreLeftAlone) {
     std::memcpy(&beyond[0], &distantStart, sizeof distantStart);
     for (const std::string& block : {cut, beyond, std::string("\x14\0\0", 3)}) {
         ASSERT_TRUE(putBlock(CF_HDROP, block));
-        captureFileList();
+        capture();
         EXPECT_TRUE(store().history.empty());
     }
     // No file list at all.
     ASSERT_TRUE(putBlock(CF_UNICODETEXT, std::string("h\0i\0\0\0", 6)));
-    captureFileList();
+    EXPECT_FALSE(findClipboardFileList(settings()).has_value());
+}
+
+TEST_F(CaptureFileListTest, AListOverTheLengthLimitIsNotCaptured) {
+    // Two paths of 10 characters and the line break between them: 22.
+    ASSERT_TRUE(putFiles({L"C:\\a\\1.txt", L"C:\\a\\2.txt"}));
+    writePathSettings(L"[history]\nmax_chars=21\n");
+    capture();
     EXPECT_TRUE(store().history.empty());
+    writePathSettings(L"[history]\nmax_chars=22\n");
+    capture();
+    ASSERT_EQ(store().history.size(), 1u);
+    EXPECT_EQ(store().history.front().text, L"C:\\a\\1.txt\r\nC:\\a\\2.txt");
+}
+
+TEST_F(CaptureFileListTest, PrivacyMarksKeepTheListOutUnlessSwitchedOff) {
+    for (const PrivacyMarkCase& mark : privacyMarkCases()) {
+        for (const bool respected : {true, false}) {
+            store() = EntryStore{};
+            writePathSettings(respected ? L"" : L"[Settings]\nRespectClipboardExclude=0\n");
+            ASSERT_TRUE(putClipboardBlocks(owner(), {{CF_HDROP, dropBlock({L"C:\\secret.kdbx"}, true)},
+                                                     privacyMarkBlock(mark)}))
+                << mark.what;
+            capture();
+            EXPECT_EQ(store().history.size(), respected && mark.keepsOut ? 0u : 1u)
+                << mark.what << (respected ? "" : ", not respected");
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The CRC-32 of images and the short memory of images the plug-in itself put
-// into circulation.
+// The short memory of images the plug-in itself put into circulation.
 #include "wfx/capture/recent_images.h"
+
+#include "wfx/core/file_time.h"
+#include "wfx/store/clock.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -9,33 +11,6 @@
 #include <string>
 
 namespace {
-
-TEST(Crc32Test, MatchesTheStandardCheckValues) {
-    struct Case {
-        std::string bytes;
-        uint32_t crc;
-    };
-    const Case cases[] = {
-        {"", 0x00000000u},
-        {"a", 0xE8B7BE43u},
-        {"123456789", 0xCBF43926u},
-        {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
-        {std::string("\0\0\0\0", 4), 0x2144DF1Cu},
-        {std::string("\xFF\xFF\xFF\xFF", 4), 0xFFFFFFFFu},
-    };
-    for (const Case& c : cases) EXPECT_EQ(crc32Of(c.bytes.data(), c.bytes.size()), c.crc) << c.bytes;
-}
-
-TEST(Crc32Test, PiecesGiveTheCrcOfTheWhole) {
-    std::string bytes;
-    for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 7 + 3);
-    Crc32 pieces;
-    pieces.add(bytes.data(), 1);
-    pieces.add(bytes.data() + 1, 0);
-    pieces.add(bytes.data() + 1, 500);
-    pieces.add(bytes.data() + 501, bytes.size() - 501);
-    EXPECT_EQ(pieces.value(), crc32Of(bytes.data(), bytes.size()));
-}
 
 TEST(RecentImageWritesTest, KeepsTheEightNewestOldestFirst) {
     std::deque<RecentImageWrite> writes;
@@ -73,26 +48,28 @@ TEST(RecentImageWritesTest, AnImageCountsForLessThanTwentySeconds) {
     }
 }
 
-uint64_t fakeNow = 0;
-uint64_t fakeClock() { return fakeNow; }
+uint64_t fakeNowMs = 0;
+FILETIME fakeClock() {
+    return fileTimeOfTicks(fakeNowMs * ticksPerMillisecond);
+}
 
-TEST(RecentImageWritesTest, ProcessWideListFollowsTheInstalledClock) {
+TEST(RecentImageWritesTest, ProcessWideListFollowsTheStoreClock) {
     recentImageWrites().clear();
-    setImageWriteClockForTesting(fakeClock);
-    fakeNow = 1'000'000;
+    setClockForTesting(fakeClock);
+    fakeNowMs = 13'000'000'000'000ull;
     rememberImageWrite(77);
     ASSERT_EQ(recentImageWrites().size(), 1u);
-    EXPECT_EQ(recentImageWrites().back().timeMs, 1'000'000u);
-    fakeNow += 5000;
+    EXPECT_EQ(recentImageWrites().back().timeMs, 13'000'000'000'000ull);
+    fakeNowMs += 5000;
     EXPECT_TRUE(imageRecentlyWritten(77));
     EXPECT_FALSE(imageRecentlyWritten(78));
-    fakeNow += 20000;
+    fakeNowMs += 20000;
     EXPECT_FALSE(imageRecentlyWritten(77));
 
-    setImageWriteClockForTesting(nullptr);
+    setClockForTesting(nullptr);
     FILETIME system{};
     GetSystemTimeAsFileTime(&system);
-    const uint64_t systemMs = ((static_cast<uint64_t>(system.dwHighDateTime) << 32) | system.dwLowDateTime) / 10000;
+    const uint64_t systemMs = ticksOf(system) / ticksPerMillisecond;
     EXPECT_LE(systemMs, imageWriteNowMs());
     EXPECT_LT(imageWriteNowMs() - systemMs, 5000u) << "the system clock counts milliseconds since 1601";
     recentImageWrites().clear();

@@ -1,5 +1,6 @@
 // The frame: once-only start-up, host status notifications, module folder.
 #include "unit/plugin_folder_fixture.h"
+#include "wfx/capture/lookout_state.h"
 #include "wfx/frame/frame_state.h"
 #include "wfx/core/module.h"
 #include "wfx/frame/startup.h"
@@ -45,7 +46,7 @@ protected:
         FrameState& f = frame();
         f.started = false;
         f.hostInitialised.store(0);
-        f.paused = false;
+        lookout().paused = false;
         storeFolder() = StoreFolderState{};
         store() = EntryStore{};
         store().access.loaded = false;
@@ -68,19 +69,19 @@ TEST_F(StartUpTest, SecondInitialisationOnlyReplacesNumberAndCallback) {
     initialiseFromHost(3, firstCallback);
     EXPECT_TRUE(frame().started);
     EXPECT_EQ(frame().hostInitialised.load(), 1);
-    EXPECT_TRUE(frame().paused);
+    EXPECT_TRUE(lookout().paused);
     EXPECT_EQ(frame().pluginNumber, 3);
     EXPECT_EQ(frame().requestProc, &firstCallback);
     EXPECT_EQ(backgroundWindowCount(), 1);
     EXPECT_EQ(store().categories, std::vector<std::wstring>{L"Work"});
 
-    frame().paused = false;
+    lookout().paused = false;
     writeFile(L"Tindral_sticky_categories.txt", L"Work\r\nHome\r\n");
     writeSettings(L"[Settings]\nStartPaused=1\n");
     initialiseFromHost(4, secondCallback);
     EXPECT_EQ(frame().pluginNumber, 4);
     EXPECT_EQ(frame().requestProc, &secondCallback);
-    EXPECT_FALSE(frame().paused) << "the pause setting is read at the first start-up only";
+    EXPECT_FALSE(lookout().paused) << "the pause setting is read at the first start-up only";
     EXPECT_EQ(backgroundWindowCount(), 1);
     EXPECT_EQ(store().categories, std::vector<std::wstring>{L"Work"}) << "the store is loaded once";
 }
@@ -98,7 +99,7 @@ TEST_F(StartUpTest, AFailingStepLeavesTheOthersRunning) {
         if (failing == 2) steps.createBackgroundWindow = failingStep;
         EXPECT_NO_THROW(startUp(steps));
         EXPECT_TRUE(frame().started);
-        EXPECT_EQ(frame().paused, failing != 1);
+        EXPECT_EQ(lookout().paused, failing != 1);
         EXPECT_EQ(backgroundWindowCount(), 1);
         EXPECT_TRUE(store().access.loaded);
         EXPECT_TRUE(store().access.writer);

@@ -1,6 +1,7 @@
 // A fixture for tests of the store's files: a fresh temporary folder stands
 // in for the plug-in folder, so every path of the store points into it.
 #pragma once
+#include "wfx/core/file_time.h"
 #include "unit/plugin_folder_fixture.h"
 
 #include <windows.h>
@@ -26,7 +27,7 @@ inline FILETIME localTime(WORD year, WORD month, WORD day, WORD hour, WORD minut
 }
 
 inline uint64_t ticks(const FILETIME& t) {
-    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    return ticksOf(t);
 }
 
 // The identifiers of records or parsed objects, in order.
@@ -48,10 +49,7 @@ inline std::string utf16Bytes(const std::string& ascii) {
 }
 
 inline FILETIME fromTicks(uint64_t v) {
-    FILETIME t;
-    t.dwLowDateTime = static_cast<DWORD>(v);
-    t.dwHighDateTime = static_cast<DWORD>(v >> 32);
-    return t;
+    return fileTimeOfTicks(v);
 }
 
 class StoreFolderTest : public PluginFolderFixture {

@@ -1,12 +1,20 @@
-// The text capture: decision chain, eviction, files written and deleted,
-// reading hostile clipboard blocks, exclusion, and the age and duration texts.
+// The text capture and the history's decision chain: limits, eviction, files
+// written and deleted, reading hostile clipboard blocks, privacy marks, and
+// the age and duration texts.
 #include "wfx/capture/text_capture.h"
 
+#include "clipboard_blocks.h"
 #include "plugin_folder_fixture.h"
+#include "wfx/capture/background_window.h"
+#include "wfx/capture/capture_rules.h"
+#include "wfx/capture/time_texts.h"
+#include "wfx/core/file_time.h"
+#include "wfx/store/history_ops.h"
 #include "support/temp_folder.h"
 #include "shared/language.h"
 #include "shared/text_files.h"
 #include "shared/win_handles.h"
+#include "wfx/store/clock.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"
@@ -22,20 +30,10 @@ constexpr unsigned long long minute = 60 * second;
 constexpr unsigned long long hour = 60 * minute;
 constexpr unsigned long long day = 24 * hour;
 
-FILETIME fileTime(unsigned long long ticks) {
-    FILETIME t;
-    t.dwLowDateTime = static_cast<DWORD>(ticks);
-    t.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    return t;
-}
-unsigned long long ticksOf(FILETIME t) {
-    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
-
 // An arbitrary fixed "now": 2024-03-01 and a bit, in FILETIME ticks.
 constexpr unsigned long long fixedNow = 133537248000000000ULL;
 FILETIME fixedClock() {
-    return fileTime(fixedNow);
+    return fileTimeOfTicks(fixedNow);
 }
 
 HistoryEntry entryWith(uint32_t id, const std::wstring& text) {
@@ -110,7 +108,7 @@ TEST(InsertNewest, PutsFrontAndEvictsOldestInOrder) {
 }
 
 TEST(MakeHistoryEntry, CountsAndFields) {
-    HistoryEntry e = makeHistoryEntry(L"a\r\nb", L"app.exe", L"C:\\x\\app.exe", true, 3, 42, fileTime(77));
+    HistoryEntry e = makeHistoryEntry(L"a\r\nb", L"app.exe", L"C:\\x\\app.exe", true, 3, 42, fileTimeOfTicks(77));
     EXPECT_EQ(e.text, L"a\r\nb");
     EXPECT_EQ(e.chars, 4u);
     EXPECT_EQ(e.lines, 2u);
@@ -169,33 +167,33 @@ TEST(AgeText, Boundaries) {
         {100 * day, L"14 weeks ago"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ageTextAt(fileTime(fixedNow - c.ago), fileTime(fixedNow)), c.expected) << c.ago;
-    EXPECT_EQ(ageTextAt(fileTime(fixedNow + 5 * day), fileTime(fixedNow)), L"just now");
+        EXPECT_EQ(ageTextAt(fileTimeOfTicks(fixedNow - c.ago), fileTimeOfTicks(fixedNow)), c.expected) << c.ago;
+    EXPECT_EQ(ageTextAt(fileTimeOfTicks(fixedNow + 5 * day), fileTimeOfTicks(fixedNow)), L"just now");
 }
 
 TEST(AgeText, UsesTranslationAndEveryPlaceholder) {
     languageTable() = LanguageTable{};
     languageTable().primary[L"AgeMinutes"] = L"vor {n} Min. ({n})";
-    EXPECT_EQ(ageTextAt(fileTime(fixedNow - 3 * minute), fileTime(fixedNow)), L"vor 3 Min. (3)");
+    EXPECT_EQ(ageTextAt(fileTimeOfTicks(fixedNow - 3 * minute), fileTimeOfTicks(fixedNow)), L"vor 3 Min. (3)");
     languageTable() = LanguageTable{};
 }
 
 TEST(AgeText, UsesTheStoreClock) {
     setClockForTesting(fixedClock);
-    EXPECT_EQ(ageText(fileTime(fixedNow - 2 * hour)), L"2 h ago");
+    EXPECT_EQ(ageText(fileTimeOfTicks(fixedNow - 2 * hour)), L"2 h ago");
     setClockForTesting(nullptr);
     // The system clock again: a time of 2 hours before the fixed date is weeks ago now.
-    EXPECT_NE(ageText(fileTime(fixedNow - 2 * hour)), L"2 h ago");
+    EXPECT_NE(ageText(fileTimeOfTicks(fixedNow - 2 * hour)), L"2 h ago");
 }
 
 TEST(DurationText, HoursAndMinutes) {
     const unsigned long long start = fixedNow;
-    EXPECT_EQ(durationTextAt(fileTime(start), fileTime(start + 3 * hour + 125 * second)), L"3 h 2 min");
-    EXPECT_EQ(durationTextAt(fileTime(start), fileTime(start + 59 * second)), L"0 h 0 min");
-    EXPECT_EQ(durationTextAt(fileTime(start), fileTime(start + 30 * hour + 59 * minute)), L"30 h 59 min");
+    EXPECT_EQ(durationTextAt(fileTimeOfTicks(start), fileTimeOfTicks(start + 3 * hour + 125 * second)), L"3 h 2 min");
+    EXPECT_EQ(durationTextAt(fileTimeOfTicks(start), fileTimeOfTicks(start + 59 * second)), L"0 h 0 min");
+    EXPECT_EQ(durationTextAt(fileTimeOfTicks(start), fileTimeOfTicks(start + 30 * hour + 59 * minute)), L"30 h 59 min");
     // A clock that went back, or Lookout that never started, shows no time at all.
-    EXPECT_EQ(durationTextAt(fileTime(start), fileTime(start - hour)), L"0 h 0 min");
-    EXPECT_EQ(durationTextAt(fileTime(0), fileTime(start)), L"0 h 0 min");
+    EXPECT_EQ(durationTextAt(fileTimeOfTicks(start), fileTimeOfTicks(start - hour)), L"0 h 0 min");
+    EXPECT_EQ(durationTextAt(fileTimeOfTicks(0), fileTimeOfTicks(start)), L"0 h 0 min");
 }
 
 // ------------------------------------------------ the chain over the store
@@ -375,25 +373,7 @@ public:
         window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     }
     ~ClipboardWriter() { DestroyWindow(window_); }
-    bool put(const std::vector<std::pair<UINT, std::string>>& blocks) {
-        if (!OpenClipboard(window_)) return false;
-        EmptyClipboard();
-        bool ok = true;
-        for (const auto& [format, bytes] : blocks) {
-            UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
-            if (!memory) return CloseClipboard(), false;
-            {
-                LockedGlobal locked(memory.get());
-                if (!bytes.empty() && locked.data()) std::memcpy(locked.data(), bytes.data(), bytes.size());
-            }
-            if (SetClipboardData(format, memory.get()))
-                memory.release();
-            else
-                ok = false;
-        }
-        CloseClipboard();
-        return ok;
-    }
+    bool put(const std::vector<std::pair<UINT, std::string>>& blocks) { return putClipboardBlocks(window_, blocks); }
     bool putText(const std::wstring& text) { return put({{CF_UNICODETEXT, utf16Bytes(text, true)}}); }
     static std::string utf16Bytes(const std::wstring& text, bool terminated) {
         std::string bytes(reinterpret_cast<const char*>(text.c_str()), text.size() * sizeof(wchar_t));
@@ -412,7 +392,7 @@ protected:
 
 TEST_F(CaptureClipboardTextTest, TakesTextWithThisProgramAsSource) {
     ASSERT_TRUE(clipboard.putText(L"from the clipboard \u20ac"));
-    captureClipboardText();
+    captureTextOrFiles(settings());
     ASSERT_EQ(store().history.size(), 1u);
     const HistoryEntry& e = store().history.front();
     EXPECT_EQ(e.text, L"from the clipboard \u20ac");
@@ -452,7 +432,7 @@ TEST_F(CaptureClipboardTextTest, HostileBlocks) {
         store() = EntryStore{};
         writeSettings(L"[history]\nmax_chars=" + std::to_wstring(c.maxChars) + L"\n");
         ASSERT_TRUE(clipboard.put({{CF_UNICODETEXT, c.bytes}})) << c.what;
-        captureClipboardText();
+        captureTextOrFiles(settings());
         if (c.expected.empty()) {
             EXPECT_TRUE(store().history.empty()) << c.what;
         } else {
@@ -463,35 +443,30 @@ TEST_F(CaptureClipboardTextTest, HostileBlocks) {
     }
 }
 
-TEST_F(CaptureClipboardTextTest, ExclusionFormatIsHonouredUnlessSwitchedOff) {
-    const UINT exclude = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
-    ASSERT_NE(exclude, 0u);
-    const auto excludedText = std::vector<std::pair<UINT, std::string>>{
-        {CF_UNICODETEXT, ClipboardWriter::utf16Bytes(L"secret", true)}, {exclude, std::string(1, '\0')}};
-
-    ASSERT_TRUE(clipboard.put(excludedText));
-    EXPECT_TRUE(clipboardMarkedExcluded());
-    captureClipboardText();
-    EXPECT_TRUE(store().history.empty());
-
-    writeSettings(L"[Settings]\nRespectClipboardExclude=0\n");
-    captureClipboardText();
-    ASSERT_EQ(store().history.size(), 1u);
-    EXPECT_EQ(store().history.front().text, L"secret");
-
-    ASSERT_TRUE(clipboard.putText(L"plain"));
-    EXPECT_FALSE(clipboardMarkedExcluded());
+TEST_F(CaptureClipboardTextTest, PrivacyMarksKeepTheTextOutUnlessSwitchedOff) {
+    for (const PrivacyMarkCase& mark : privacyMarkCases()) {
+        for (const bool respected : {true, false}) {
+            store() = EntryStore{};
+            writeSettings(respected ? L"" : L"[Settings]\nRespectClipboardExclude=0\n");
+            ASSERT_TRUE(clipboard.put({{CF_UNICODETEXT, ClipboardWriter::utf16Bytes(L"secret", true)},
+                                       privacyMarkBlock(mark)}))
+                << mark.what;
+            captureTextOrFiles(settings());
+            const bool kept = store().history.size() == 1 && store().history.front().text == L"secret";
+            EXPECT_EQ(kept, !(respected && mark.keepsOut)) << mark.what << (respected ? "" : ", not respected");
+        }
+    }
 }
 
 TEST_F(CaptureClipboardTextTest, EmptyOrMissingTextIsNotCaptured) {
     ASSERT_TRUE(clipboard.putText(L""));
-    captureClipboardText();
+    captureTextOrFiles(settings());
     EXPECT_TRUE(store().history.empty());
 
     // Only another format on the clipboard.
     const UINT other = RegisterClipboardFormatW(L"Tindral test format");
     ASSERT_TRUE(clipboard.put({{other, std::string("data")}}));
-    captureClipboardText();
+    captureTextOrFiles(settings());
     EXPECT_TRUE(store().history.empty());
 }
 

@@ -2,7 +2,7 @@
 #include "shared/file_name_id.h"
 #include "shared/language.h"
 #include "unit/plugin_folder_fixture.h"
-#include "wfx/frame/frame_state.h"
+#include "wfx/capture/lookout_state.h"
 #include "wfx/frame/virtual_tree.h"
 
 #include <gtest/gtest.h>
@@ -143,11 +143,11 @@ TEST_F(VirtualTreeTest, RootButtonsChooseTheRowsAtTheRoot) {
 }
 
 TEST_F(VirtualTreeTest, PauseRowFollowsThePauseState) {
-    frame().paused = false;
+    lookout().paused = false;
     EXPECT_EQ(rowDisplayName(L"Pause"), L"! Pause Lookout");
-    frame().paused = true;
+    lookout().paused = true;
     EXPECT_EQ(rowDisplayName(L"Pause"), L"! Resume Lookout");
-    frame().paused = false;
+    lookout().paused = false;
 }
 
 class ResolveEntryTest : public PluginFolderFixture {

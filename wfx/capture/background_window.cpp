@@ -1,19 +1,20 @@
 #include "wfx/capture/background_window.h"
 
-#include "shared/win_handles.h"
+#include "wfx/capture/capture_rules.h"
+#include "wfx/capture/clipboard_access.h"
 #include "wfx/capture/image_capture.h"
+#include "wfx/capture/lookout_state.h"
+#include "wfx/capture/path_capture.h"
 #include "wfx/capture/text_capture.h"
-#include "wfx/frame/frame_state.h"
 #include "wfx/core/module.h"
+#include "wfx/core/plugin_settings.h"
 #include "wfx/store/store_refresh.h"
+#include "wfx/store/clock.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/history_ops.h"
 
-#include <cstring>
 
 namespace {
-constexpr int clipboardOpenAttempts = 10;
-constexpr DWORD clipboardOpenWaitMs = 15;
 
 // A window of our class that belongs to this process already (a second
 // creation call, or a second copy of the plug-in's code in the process).
@@ -35,7 +36,7 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     const UINT marker = lookout().ownWriteMessage;
     if (marker != 0 && message == marker) {
-        noteOwnWriteMarker(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
+        noteOwnWriteMarker(wParam, lParam);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -49,16 +50,8 @@ LRESULT CALLBACK backgroundWindowProc(HWND window, UINT message, WPARAM wParam, 
         return 0;
     }
 }
+
 }  // namespace
-
-LookoutState& lookout() {
-    static LookoutState state;
-    return state;
-}
-
-HWND backgroundWindow() {
-    return lookout().window;
-}
 
 void createBackgroundWindow() {
     LookoutState& state = lookout();
@@ -79,77 +72,49 @@ void createBackgroundWindow() {
     state.ownWriteMessage = RegisterWindowMessageW(ownWriteMessageName);
 }
 
-ClipboardOpenCalls& clipboardOpenCalls() {
-    static ClipboardOpenCalls calls;
-    return calls;
+bool capturePicture(const TindralSettings& options) {
+    const std::optional<FoundPicture> picture = findClipboardPicture(options);
+    const bool dealtWith =
+        picture && keepPicture(picture->image, picture->source, picture->sourcePath, options) != PictureKept::Declined;
+    releaseLargePictureBuffer();
+    return dealtWith;
 }
 
-bool openClipboardWithRetry(HWND owner) {
-    const ClipboardOpenCalls& calls = clipboardOpenCalls();
-    for (int attempt = 0; attempt < clipboardOpenAttempts; ++attempt) {
-        if (calls.open(owner)) return true;
-        calls.wait(clipboardOpenWaitMs);
+void captureTextOrFiles(const TindralSettings& options) {
+    if (IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+        if (std::optional<FoundText> text = findClipboardText(options))
+            addHistoryEntry(std::move(text->text), text->source, text->sourcePath, false, 0);
+        return;
     }
-    return false;
-}
-
-bool writeClipboardText(const std::wstring& text) {
-    LookoutState& state = lookout();
-    bool handedOver = false;
-    {
-        OpenClipboardScope clipboard(openClipboardWithRetry(state.window));
-        if (!clipboard.opened()) return false;
-        EmptyClipboard();
-        const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-        UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
-        if (!memory) return false;
-        {
-            LockedGlobal locked(memory.get());
-            if (!locked.data()) return false;
-            std::memcpy(locked.data(), text.c_str(), bytes);
-        }
-        handedOver = SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;
-        if (handedOver) memory.release();  // the system owns it now
-    }
-    if (handedOver) state.ownWriteSequence = GetClipboardSequenceNumber();
-    return handedOver;
-}
-
-NotificationVerdict takeNotification(LookoutState& state, DWORD sequence, bool paused) {
-    if (state.ownWriteSequence != 0 && sequence == state.ownWriteSequence) {
-        state.lastSeenSequence = sequence;
-        return NotificationVerdict::OwnWrite;
-    }
-    if (sequence != 0 && sequence == state.lastSeenSequence) return NotificationVerdict::AlreadySeen;
-    state.lastSeenSequence = sequence;
-    if (paused) return NotificationVerdict::Paused;
-    return NotificationVerdict::Capture;
-}
-
-bool takeClipboardRead(LookoutState& state, DWORD sequence) {
-    if (sequence == 0) return true;
-    if (state.ownWriteSequence != 0 && sequence == state.ownWriteSequence) return false;
-    state.lastSeenSequence = sequence;
-    return true;
-}
-
-bool claimClipboardContent() {
-    return takeClipboardRead(lookout(), GetClipboardSequenceNumber());
+    if (options.pathResolveEnabled == 0 || !IsClipboardFormatAvailable(CF_HDROP)) return;
+    if (const std::optional<FoundPaths> paths = findClipboardFileList(options))
+        addHistoryEntry(paths->text, paths->source, paths->sourcePath, true, static_cast<uint32_t>(paths->format));
+    releaseLargePathBuffer();
 }
 
 void runCaptureChain() {
     // Only the instance that writes the store folder captures; another one
     // takes the folder over here once its writer has ended.
     if (!becomeWriterIfFree()) return;
-    if (takeNotification(lookout(), GetClipboardSequenceNumber(), frame().paused) != NotificationVerdict::Capture)
-        return;
-    if (captureImage()) return;
-    captureClipboardText();
+    LookoutState& state = lookout();
+    if (takeNotification(state, GetClipboardSequenceNumber(), state.paused) != NotificationVerdict::Capture) return;
+    const TindralSettings options = settings();  // one view of the settings for the whole change
+    if (capturePicture(options)) return;
+    captureTextOrFiles(options);
 }
 
-void noteOwnWriteMarker(uint32_t id, uint32_t distance) {
+std::optional<EntryMark> entryMarkOf(WPARAM wParam, LPARAM lParam) {
+    const ULONG_PTR id = wParam;
+    const ULONG_PTR distance = static_cast<ULONG_PTR>(lParam);  // an unsigned count in a signed parameter
+    const EntryMark mark{static_cast<uint32_t>(id), static_cast<uint32_t>(distance)};
+    if (mark.id != id || mark.distance != distance || mark.id == 0) return std::nullopt;
+    return mark;
+}
+
+void noteOwnWriteMarker(WPARAM wParam, LPARAM lParam) {
     if (!becomeWriterIfFree()) return;  // a viewer of another instance may reach this window
     lookout().ownWriteSequence = GetClipboardSequenceNumber();
     // Refused or failed marks change nothing and are not reported.
-    markEntryEdited(store(), id, distance, currentTime());
+    if (const std::optional<EntryMark> mark = entryMarkOf(wParam, lParam))
+        markEntryEdited(store(), mark->id, mark->distance, currentTime());
 }

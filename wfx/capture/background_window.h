@@ -1,69 +1,47 @@
 // Lookout's hidden window: the message-only window that hears clipboard
-// changes and own-write markers, the capture chain it runs, and the two
-// clipboard primitives every capture and write path uses.
+// changes and own-write markers, and the capture chain it runs on each
+// change: the captures find what the clipboard holds, the capture rules
+// decide what is kept.
 #pragma once
+#include "shared/settings_table.h"
+
 #include <windows.h>
 #include <cstdint>
-#include <string>
-
-// Process-wide state of the window; main thread only.
-struct LookoutState {
-    HWND window = nullptr;           // the BackgroundWindow; never destroyed once made
-    UINT ownWriteMessage = 0;        // 0: registration failed, no marker is recognised
-    DWORD ownWriteSequence = 0;      // clipboard sequence of the last own write or marker; 0 = none
-    DWORD lastSeenSequence = 0;      // sequence of the last clipboard change looked at or read; 0 = none
-    FILETIME lookoutStart{};         // when the window's creation was entered
-};
-LookoutState& lookout();
+#include <optional>
 
 constexpr wchar_t backgroundWindowClass[] = L"TC_Tindral_BackgroundWnd_v1";
 constexpr wchar_t ownWriteMessageName[] = L"Tindral_OwnClipboardWrite_v2";
-
-// The BackgroundWindow, or null before it was created (or when creation failed).
-HWND backgroundWindow();
 
 // Creates the window once per process, starts listening to the clipboard and
 // registers the marker message. Failures leave Lookout off, silently.
 void createBackgroundWindow();
 
-// The Win32 calls behind openClipboardWithRetry, replaceable by tests.
-struct ClipboardOpenCalls {
-    BOOL(WINAPI* open)(HWND owner) = OpenClipboard;
-    void(WINAPI* wait)(DWORD milliseconds) = Sleep;
-};
-ClipboardOpenCalls& clipboardOpenCalls();
-
-// Opens the clipboard for `owner`: up to 10 attempts, 15 ms after each failed
-// one (the tenth too). True when open; the caller must close it. False when
-// every attempt failed.
-bool openClipboardWithRetry(HWND owner);
-
-// Puts `text` on the clipboard as CF_UNICODETEXT as the plug-in's own write,
-// so that the change it causes is not captured. False when the clipboard
-// could not be opened or the data could not be handed over; the clipboard may
-// then be empty, and nothing is recorded.
-bool writeClipboardText(const std::wstring& text);
-
-enum class NotificationVerdict { OwnWrite, AlreadySeen, Paused, Capture };
-// What a clipboard notification carrying `sequence` leads to, remembering the
-// sequence as seen. A notification repeating the sequence of the previous one
-// (X hands the same change over twice) is not a new change. A sequence of 0
-// (no access to the numbers) is always treated as a new change.
-NotificationVerdict takeNotification(LookoutState& state, DWORD sequence, bool paused);
-
-// Whether the content a capture path reads while it holds the clipboard open
-// (sequence `sequence`) is still to be captured: not when it is the plug-in's
-// own write. Remembers the sequence as seen: a change can land between a
-// notification and the read (X hands one copy over as two changes), and the
-// notification of the change already read is then not taken again.
-bool takeClipboardRead(LookoutState& state, DWORD sequence);
-// takeClipboardRead with the current sequence; call with the clipboard open.
-bool claimClipboardContent();
-
-// The capture chain of one clipboard notification.
+// The capture chain of one clipboard notification: nothing for the
+// plug-in's own writes, a change already seen, or while paused; else
+// capturePicture, and when it did not deal with the change,
+// captureTextOrFiles, both with one view of the settings.
 void runCaptureChain();
 
-// The own-write marker: records the current clipboard sequence as own, marks
-// the entry and saves its index (the history index only while persisted;
-// markEntryEdited). A store that may not be changed is left as it is.
-void noteOwnWriteMarker(uint32_t id, uint32_t distance);
+// The chain's steps. The picture on the clipboard, kept (keepPicture); true
+// when the change is dealt with (a screenshot stored, or a repeat of the
+// newest one dropped).
+bool capturePicture(const TindralSettings& options);
+// The text on the clipboard or, without one, the copied files when path
+// capture is on, through the history's decision chain (addHistoryEntry).
+void captureTextOrFiles(const TindralSettings& options);
+
+// The entry an own-write marker names and the distance it carries.
+struct EntryMark {
+    uint32_t id = 0;
+    uint32_t distance = 0;
+};
+// The entry mark of a marker's parameters, compared at their full width:
+// nothing for identifier 0, or when the identifier or the distance (an
+// unsigned count) does not fit 32 bits.
+std::optional<EntryMark> entryMarkOf(WPARAM wParam, LPARAM lParam);
+
+// The own-write marker: records the current clipboard sequence as own, and
+// marks the entry the parameters name and saves its index (the history
+// index only while persisted; markEntryEdited). A store that may not be
+// changed is left as it is.
+void noteOwnWriteMarker(WPARAM wParam, LPARAM lParam);

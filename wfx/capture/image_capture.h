@@ -1,13 +1,15 @@
-// Pictures on the clipboard become screenshots: the CF_DIB block is turned
-// into a BMP file, checked against the newest screenshot and the pictures
-// the plug-in itself put into circulation, written beside the other entry
-// files and put at the front of the screenshots, whose number and total size
-// are then kept within the limits.
+// Pictures on the clipboard: the CF_DIB block turned into a BMP file image,
+// the program it came from and the exclusion by program, and the rules a
+// new picture is judged by (the newest screenshot, the pictures the plug-in
+// itself put into circulation, the limits of the collection). What is kept
+// is decided by the capture chain (wfx/capture/capture_chain.h).
 #pragma once
+#include "shared/settings_table.h"
+#include "wfx/capture/source.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/screenshot_ops.h"
 
-#include <windows.h>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,47 +18,28 @@
 // ---- Limits -------------------------------------------------------------------
 
 // [image_capture] max_screenshots and max_total_size_mb (in MiB); values of
-// 0 or below count as 1.
-ScreenshotLimits screenshotLimits();
-// (applyScreenshotLimits, in wfx/store/screenshot_ops.h, applies them when a
-// capture is stored.)
+// 0 or below count as 1. (applyScreenshotLimits, in
+// wfx/store/screenshot_ops.h, applies them when a capture is stored.)
+ScreenshotLimits screenshotLimitsOf(const TindralSettings& options);
 
 // ---- Duplicates ---------------------------------------------------------------
 
-// The shot's contentHash, computed from its image file (its `size` bytes) and
-// kept when not known yet. 0 when the file cannot be opened or holds fewer
+// The shot's contentHash; when not known yet, computed from its image file
+// (its `size` bytes) and kept. 0 when the file cannot be read or holds fewer
 // bytes; it is tried again next time.
 uint64_t screenshotContentHash(ScreenshotEntry& shot);
 
-// Whether the picture repeats the shot: the same size, the same CRC-32 and
-// the same contentHash. The shot's CRC-32 is known from its capture or read
-// from its file; the content hashes, the costly part, are computed only when
-// size and checksum already agree. False when the shot's file cannot be read.
-bool repeatsScreenshot(ScreenshotEntry& shot, const std::vector<uint8_t>& image, uint32_t crc);
-
 enum class ImageVerdict { Store, RepeatsNewest, RecentlyWritten };
-// Whether a picture with this CRC-32 becomes a new screenshot: not when (with
-// dedup) it repeats the newest screenshot, nor when the plug-in wrote a
-// picture with this CRC-32 less than 20 seconds ago.
-ImageVerdict judgeImage(EntryStore& s, const std::vector<uint8_t>& image, uint32_t crc, bool dedup);
+// Whether a picture of `size` bytes with this content hash and CRC-32 becomes
+// a new screenshot: not when (with dedup) it repeats the newest screenshot
+// (the same size and content hash), nor when the plug-in wrote a picture with
+// this CRC-32 less than 20 seconds ago.
+ImageVerdict judgeImage(EntryStore& s, size_t size, uint64_t contentHash, uint32_t crc, bool dedup);
 
-// The CRC-32 of the screenshot captured or read last is kept by identifier;
-// tests that start a new store with identifiers from 1 again drop it.
-void forgetScreenshotChecksumsForTesting();
-
-// ---- Capture ------------------------------------------------------------------
-
-// The system calls the capture makes after the clipboard is closed,
-// replaceable by tests.
-struct ImageCaptureCalls {
-    std::wstring (*ownerName)();
-    std::wstring (*ownerPath)();
-    void(WINAPI* wait)(DWORD milliseconds);
-};
-ImageCaptureCalls& imageCaptureCalls();
+// ---- Reading the clipboard ------------------------------------------------------
 
 // clipboardOwnerName, asked up to 8 times, 15 ms apart, while it is empty.
-std::wstring imageSourceName(const ImageCaptureCalls& calls);
+std::wstring imageSourceName(const SourceCalls& calls);
 
 // Fills `image` with the BMP file image of the clipboard's CF_DIB data
 // (Windows makes it from a CF_BITMAP too); the clipboard must be open. False
@@ -64,16 +47,22 @@ std::wstring imageSourceName(const ImageCaptureCalls& calls);
 // 40 bytes or too large for a BMP file, or memory runs out.
 bool readClipboardImage(std::vector<uint8_t>& image);
 
-enum class ImageCaptureResult { Declined, Stored, RepeatsNewest };
-// Everything after reading the picture: source and exclusion, the duplicate
-// checks, the new screenshot with its file, the limits, the index and the
-// remembered write. Declined when the source is excluded, the picture was
-// written recently, the store may not be changed, or its file or the index
-// cannot be written (nothing is kept; the text capture then gets its turn);
-// RepeatsNewest when it equals the newest screenshot.
-ImageCaptureResult takeClipboardImage(const std::vector<uint8_t>& image);
+// A picture as the capture found it.
+struct FoundPicture {
+    std::vector<uint8_t>& image;  // the BMP file image, in the capture's kept buffer
+    std::wstring source;
+    std::wstring sourcePath;
+};
 
-// The first step of the capture chain. True when the change is dealt with (a
-// screenshot stored, or a repeat of the newest one dropped); false lets the
-// text capture try the same change.
-bool captureImage();
+// The clipboard's picture with the program it came from. Nothing when image
+// capture is off ([image_capture] FishImage), the clipboard offers no
+// picture, cannot be opened or holds the plug-in's own write, privacy marks
+// keep the content out (and [Settings] RespectClipboardExclude is on), the
+// picture cannot be read, or its program is excluded. The picture stays in
+// the kept buffer until releasePictureBuffer().
+std::optional<FoundPicture> findClipboardPicture(const TindralSettings& options);
+
+// Lets go of the kept buffer when the last picture made it very large: a
+// kept buffer saves a page fault per page of the next picture, but not at
+// any size.
+void releaseLargePictureBuffer();

@@ -2,11 +2,11 @@
 
 #include "shared/settings.h"
 #include "shared/text_split.h"
+#include "shared/utf8_text.h"
 #include "shared/win_handles.h"
-#include "wfx/capture/background_window.h"
+#include "wfx/capture/clipboard_access.h"
 #include "wfx/capture/source.h"
-#include "wfx/capture/text_capture.h"
-#include "wfx/core/plugin_settings.h"
+#include "wfx/store/storage.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -22,7 +22,13 @@ constexpr size_t formatValueLimit = 15;
 constexpr size_t extensionsValueLimit = 511;
 constexpr size_t foldersValueLimit = 1023;
 constexpr DWORD universalNameBufferBytes = 512;
-constexpr UINT dropFileCountQuery = 0xFFFFFFFF;
+constexpr size_t keptBufferChars = 16u << 20;
+
+// The process-wide buffer the path lines are made in (see releaseLargePathBuffer).
+std::wstring& pathTextBuffer() {
+    static std::wstring text;
+    return text;
+}
 
 struct FormatWord {
     const wchar_t* word;
@@ -38,20 +44,50 @@ std::wstring withForwardSlashes(std::wstring path) {
     return path;
 }
 
-UniversalNameLookup& installedLookup() {
-    static UniversalNameLookup lookup = nullptr;
-    return lookup;
-}
-
-// The length of a zero-terminated run of `unit`-byte characters starting at
-// `offset`, or nothing when no terminator comes before `size`.
-std::optional<size_t> terminatedLength(const unsigned char* bytes, size_t size, size_t offset, size_t unit) {
-    for (size_t length = 0; offset + unit <= size; ++length, offset += unit) {
-        bool zero = true;
-        for (size_t i = 0; i < unit; ++i) zero = zero && bytes[offset + i] == 0;
-        if (zero) return length;
+// The number of characters before the zero that ends the name at `offset`,
+// or nothing when no zero comes before the block's end.
+std::optional<size_t> wideNameLength(const unsigned char* bytes, size_t size, size_t offset) {
+    const size_t units = (size - offset) / sizeof(wchar_t);
+    if (reinterpret_cast<uintptr_t>(bytes + offset) % alignof(wchar_t) == 0) {
+        const auto* name = reinterpret_cast<const wchar_t*>(bytes + offset);
+        for (size_t length = 0; length < units; ++length)
+            if (name[length] == L'\0') return length;
+        return std::nullopt;
+    }
+    for (size_t length = 0; length < units; ++length) {
+        const size_t at = offset + length * sizeof(wchar_t);
+        if (bytes[at] == 0 && bytes[at + 1] == 0) return length;
     }
     return std::nullopt;
+}
+
+std::optional<size_t> narrowNameLength(const unsigned char* bytes, size_t size, size_t offset) {
+    const void* end = std::memchr(bytes + offset, 0, size - offset);
+    if (!end) return std::nullopt;
+    return static_cast<size_t>(static_cast<const unsigned char*>(end) - (bytes + offset));
+}
+
+// The name at `offset`, its length found already: a view into the block
+// where it can be read in place, else converted or copied into `scratch`.
+std::optional<std::wstring_view> nameAt(const unsigned char* bytes, size_t offset, size_t length, bool wide,
+                                        std::wstring& scratch) {
+    if (!wide) {
+        if (!wideFromCodePage(CP_ACP, 0, reinterpret_cast<const char*>(bytes + offset), length, scratch))
+            return std::nullopt;
+        return std::wstring_view(scratch);
+    }
+    if (reinterpret_cast<uintptr_t>(bytes + offset) % alignof(wchar_t) == 0)
+        return std::wstring_view(reinterpret_cast<const wchar_t*>(bytes + offset), length);
+    scratch.resize(length);
+    std::memcpy(scratch.data(), bytes + offset, length * sizeof(wchar_t));
+    return std::wstring_view(scratch);
+}
+
+void appendConverted(std::wstring& text, std::wstring_view path, PathFormat format) {
+    if (format == PathFormat::Local)
+        text.append(path);
+    else
+        text += convertPath(std::wstring(path), format);
 }
 }  // namespace
 
@@ -70,15 +106,15 @@ std::vector<std::wstring> allowListOfValue(const std::wstring& value, size_t lim
     return items;
 }
 
-bool pathAllowedBy(const std::wstring& path, const std::vector<std::wstring>& extensions,
+bool pathAllowedBy(std::wstring_view path, const std::vector<std::wstring>& extensions,
                    const std::vector<std::wstring>& folders) {
     if (!extensions.empty()) {
         const size_t dot = path.rfind(L'.');
-        const std::wstring extension = dot == std::wstring::npos ? L"" : lowerCaseText(path.substr(dot));
+        const std::wstring extension = dot == std::wstring::npos ? L"" : lowerCaseText(std::wstring(path.substr(dot)));
         if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end()) return false;
     }
     if (folders.empty()) return true;
-    const std::wstring lowered = lowerCaseText(path);
+    const std::wstring lowered = lowerCaseText(std::wstring(path));
     return std::any_of(folders.begin(), folders.end(), [&](const std::wstring& item) {
         const std::wstring folder = (!item.empty() && item.back() == L'\\') ? item : item + L'\\';
         return lowered.compare(0, folder.size(), folder) == 0;
@@ -102,45 +138,58 @@ std::wstring convertPathText(const std::wstring& path, PathFormat format) {
     return path;
 }
 
-std::wstring joinPathLines(const std::vector<std::wstring>& lines) {
-    std::wstring text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += L"\r\n";
-        text += lines[i];
-    }
-    return text;
-}
-
-bool dropListFitsBlock(const void* block, size_t size) {
-    if (!block || size < sizeof(DROPFILES)) return false;
+DropWalk walkDropList(const void* block, size_t size, const std::function<bool(std::wstring_view name)>& take) {
+    if (!block || size < sizeof(DROPFILES)) return DropWalk::Broken;
     DROPFILES header;
     std::memcpy(&header, block, sizeof header);
     const auto* bytes = static_cast<const unsigned char*>(block);
-    const size_t unit = header.fWide ? sizeof(wchar_t) : 1;
-    size_t offset = header.pFiles;
-    while (offset <= size) {
-        const std::optional<size_t> length = terminatedLength(bytes, size, offset, unit);
-        if (!length) return false;
-        if (*length == 0) return true;  // the empty name that ends the list
+    const bool wide = header.fWide != FALSE;
+    const size_t unit = wide ? sizeof(wchar_t) : 1;
+    std::wstring scratch;
+    for (size_t offset = header.pFiles; offset < size;) {
+        const std::optional<size_t> length =
+            wide ? wideNameLength(bytes, size, offset) : narrowNameLength(bytes, size, offset);
+        if (!length) return DropWalk::Broken;
+        if (*length == 0) return DropWalk::Whole;  // the empty name that ends the list
+        const std::optional<std::wstring_view> name = nameAt(bytes, offset, *length, wide, scratch);
+        if (!name) return DropWalk::Broken;
+        if (!take(*name)) return DropWalk::Stopped;
         offset += (*length + 1) * unit;
     }
-    return false;
+    return DropWalk::Broken;
 }
 
-PathFormat pathFormat() {
-    return pathFormatOfValue(getString(L"path_resolve", L"Format", L"local"));
+bool dropListFitsBlock(const void* block, size_t size) {
+    return walkDropList(block, size, [](std::wstring_view) { return true; }) == DropWalk::Whole;
 }
 
-std::vector<std::wstring> allowedExtensions() {
-    return allowListOfValue(getString(L"path_resolve", L"AllowExtensions", L""), extensionsValueLimit);
+PathRules pathRulesOf(const TindralSettings& options) {
+    PathRules rules;
+    rules.format = pathFormatOfValue(options.pathFormat);
+    rules.extensions = allowListOfValue(options.allowExtensions, extensionsValueLimit);
+    rules.folders = allowListOfValue(options.allowFolders, foldersValueLimit);
+    return rules;
 }
 
-std::vector<std::wstring> allowedFolders() {
-    return allowListOfValue(getString(L"path_resolve", L"AllowFolders", L""), foldersValueLimit);
+PathLinesStatus pathLinesOfDropList(const void* block, size_t size, const PathRules& rules, size_t limit,
+                                    std::wstring& text) {
+    text.clear();
+    const DropWalk walked = walkDropList(block, size, [&](std::wstring_view path) {
+        if (!pathAllowedBy(path, rules.extensions, rules.folders)) return true;
+        if (!text.empty()) {
+            text.push_back(L'\r');
+            text.push_back(L'\n');
+        }
+        appendConverted(text, path, rules.format);
+        return text.size() <= limit;
+    });
+    if (walked == DropWalk::Whole) return PathLinesStatus::Taken;
+    text.clear();
+    return walked == DropWalk::Stopped ? PathLinesStatus::TooLong : PathLinesStatus::Broken;
 }
 
-bool pathAllowed(const std::wstring& path) {
-    return pathAllowedBy(path, allowedExtensions(), allowedFolders());
+size_t pathTextLimit(int maxChars) {
+    return maxChars > 0 ? std::min(static_cast<size_t>(maxChars), maxEntryTextChars) : maxEntryTextChars;
 }
 
 std::optional<std::wstring> systemUniversalName(const std::wstring& path) {
@@ -158,45 +207,39 @@ std::optional<std::wstring> systemUniversalName(const std::wstring& path) {
     return std::wstring(text, length);
 }
 
-void setUniversalNameLookupForTesting(UniversalNameLookup lookup) {
-    installedLookup() = lookup;
+PathCalls& pathCalls() {
+    static PathCalls calls{systemUniversalName};
+    return calls;
 }
 
 std::wstring convertPath(const std::wstring& path, PathFormat format) {
     if (format != PathFormat::Unc) return convertPathText(path, format);
-    const UniversalNameLookup lookup = installedLookup() ? installedLookup() : systemUniversalName;
-    return lookup(path).value_or(path);
+    return pathCalls().universalName(path).value_or(path);
 }
 
-void captureFileList() {
-    std::vector<std::wstring> lines;
-    PathFormat format = PathFormat::Local;
+std::optional<FoundPaths> findClipboardFileList(const TindralSettings& options) {
+    std::wstring& text = pathTextBuffer();
+    const PathRules rules = pathRulesOf(options);
     {
         OpenClipboardScope clipboard(openClipboardWithRetry(backgroundWindow()));
-        if (!clipboard.opened()) return;
+        if (!clipboard.opened()) return std::nullopt;
+        if (!claimClipboardContent()) return std::nullopt;
+        if (clipboardContentPrivate(options.respectClipboardExclude)) return std::nullopt;
         HANDLE data = GetClipboardData(CF_HDROP);
-        if (!data) return;
-        {
-            LockedGlobal locked(data);
-            if (!dropListFitsBlock(locked.data(), locked.size())) return;
-        }
-        const auto drop = static_cast<HDROP>(data);
-        const UINT count = DragQueryFileW(drop, dropFileCountQuery, nullptr, 0);
-        format = pathFormat();
-        const std::vector<std::wstring> extensions = allowedExtensions();
-        const std::vector<std::wstring> folders = allowedFolders();
-        for (UINT i = 0; i < count; ++i) {
-            const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-            if (length == 0) continue;
-            std::wstring path(static_cast<size_t>(length) + 1, L'\0');
-            const UINT fetched = DragQueryFileW(drop, i, path.data(), length + 1);
-            if (fetched == 0) continue;
-            path.resize(std::min<size_t>(fetched, length));
-            if (pathAllowedBy(path, extensions, folders)) lines.push_back(convertPath(path, format));
-        }
+        if (!data) return std::nullopt;
+        LockedGlobal locked(data);
+        const PathLinesStatus status =
+            pathLinesOfDropList(locked.data(), locked.size(), rules, pathTextLimit(options.maxChars), text);
+        if (status != PathLinesStatus::Taken || text.empty()) return std::nullopt;
     }
-    if (lines.empty()) return;
-    const std::wstring sourcePath = clipboardOwnerPath();
-    const std::wstring source = clipboardOwnerName();
-    addHistoryEntry(joinPathLines(lines), source, sourcePath, true, static_cast<uint32_t>(format));
+    // The owner is asked once: its name is the file name of its path.
+    std::wstring sourcePath = sourceCalls().ownerPath();
+    std::wstring source = fileNameOfPath(sourcePath);
+    return FoundPaths{text, rules.format, std::move(source), std::move(sourcePath)};
+}
+
+void releaseLargePathBuffer() {
+    std::wstring& text = pathTextBuffer();
+    text.clear();
+    if (text.capacity() > keptBufferChars) std::wstring().swap(text);
 }

@@ -1,11 +1,17 @@
-// Copied files as history entries: the file list on the clipboard (CF_HDROP)
-// is filtered by extension and folder, each path is converted into the chosen
-// notation, and the lines go through the same decision chain as a copied text.
+// Copied files as path lines: the file list on the clipboard (CF_HDROP) is
+// walked once, each path filtered by extension and folder and converted into
+// the chosen notation, and the lines joined into one text. What is kept of
+// it is decided by the capture chain (wfx/capture/capture_chain.h), as for a
+// copied text.
 #pragma once
+#include "shared/settings_table.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The notation of converted paths; the value is stored as the entry's
@@ -28,46 +34,83 @@ std::vector<std::wstring> allowListOfValue(const std::wstring& value, size_t lim
 // path's last '.' (lower-cased, dot included) must equal one of them; with
 // folders given, the lower-cased path must begin with one of them completed
 // by a trailing '\'. Empty lists let everything through.
-bool pathAllowedBy(const std::wstring& path, const std::vector<std::wstring>& extensions,
+bool pathAllowedBy(std::wstring_view path, const std::vector<std::wstring>& extensions,
                    const std::vector<std::wstring>& folders);
 
 // The conversions that need no system call. Unc is left to convertPath;
 // here it gives the path unchanged.
 std::wstring convertPathText(const std::wstring& path, PathFormat format);
 
-// The converted paths joined by CR LF, without a line break after the last.
-std::wstring joinPathLines(const std::vector<std::wstring>& lines);
-
-// Whether a CF_HDROP block of `size` bytes can be handed to DragQueryFileW:
-// it holds a DROPFILES header whose list starts inside the block and ends,
-// with its empty name, before the block does (wide or ANSI names as the
-// header says). False for a null block or any list that runs off its end.
+// Whether a CF_HDROP block of `size` bytes holds a whole file list: a
+// DROPFILES header whose list starts inside the block and ends, with its
+// empty name, before the block does (wide or ANSI names as the header says).
+// False for a null block or any list that runs off its end.
 bool dropListFitsBlock(const void* block, size_t size);
 
-// ---- Settings and system calls -----------------------------------------------
+// Walks the names of a CF_HDROP block once, front to back, handing each to
+// `take` (wide names as they stand, single-byte names converted from the
+// ANSI code page; the view lasts for the call only); an empty name ends the
+// list. Stopped when `take` returned
+// false; Broken when the list runs off the block or a name cannot be
+// converted, after handing over the names before the fault.
+enum class DropWalk { Whole, Stopped, Broken };
+DropWalk walkDropList(const void* block, size_t size, const std::function<bool(std::wstring_view name)>& take);
 
-// [path_resolve] Format as a PathFormat (Local by default).
-PathFormat pathFormat();
-// [path_resolve] AllowExtensions (511 characters at most) and AllowFolders
-// (1023 at most) as lists.
-std::vector<std::wstring> allowedExtensions();
-std::vector<std::wstring> allowedFolders();
-// The path passes the current filters.
-bool pathAllowed(const std::wstring& path);
+// The filters and notation a file-list capture applies.
+struct PathRules {
+    PathFormat format = PathFormat::Local;
+    std::vector<std::wstring> extensions;
+    std::vector<std::wstring> folders;
+};
+// [path_resolve] Format, AllowExtensions (511 characters at most) and
+// AllowFolders (1023 at most) of the settings.
+PathRules pathRulesOf(const TindralSettings& options);
+
+// Puts the allowed paths of a CF_HDROP block into `text`, converted and
+// joined by CR LF (no line break after the last), read in one walk. TooLong
+// as soon as the text passes `limit` code units: the rest of the list is not
+// read. Broken for a block that is not a whole list. `text` is empty unless
+// Taken, and empty too when every path was filtered out.
+enum class PathLinesStatus { Taken, TooLong, Broken };
+PathLinesStatus pathLinesOfDropList(const void* block, size_t size, const PathRules& rules, size_t limit,
+                                    std::wstring& text);
+
+// The longest path text a capture keeps: [history] max_chars when above 0,
+// and never more than an entry file can hold.
+size_t pathTextLimit(int maxChars);
+
+// ---- System calls --------------------------------------------------------------
 
 // The universal (network) name of a path as WNetGetUniversalNameW gives it
 // into a 512-byte buffer; nothing when Windows knows none or it does not fit.
-// Tests install another lookup; a null lookup restores the system's.
-using UniversalNameLookup = std::optional<std::wstring> (*)(const std::wstring& path);
 std::optional<std::wstring> systemUniversalName(const std::wstring& path);
-void setUniversalNameLookupForTesting(UniversalNameLookup lookup);
+
+// The lookup convertPath uses for Unc (see wfx/core/seam.h).
+struct PathCalls {
+    std::optional<std::wstring> (*universalName)(const std::wstring& path);
+};
+PathCalls& pathCalls();
 
 // One path in the notation `format`; Unc falls back to the path unchanged
 // when no universal name is known.
 std::wstring convertPath(const std::wstring& path, PathFormat format);
 
-// Reads the clipboard's file list and adds the converted, allowed paths as
-// one history entry marked as a path entry with the current format. Does
-// nothing when the clipboard cannot be opened, holds no usable file list, or
-// every path is filtered out.
-void captureFileList();
+// Copied files as the capture finds them: the path lines, the notation they
+// were written in, and the program they came from.
+struct FoundPaths {
+    const std::wstring& text;  // in the capture's kept buffer, until releaseLargePathBuffer()
+    PathFormat format = PathFormat::Local;
+    std::wstring source;
+    std::wstring sourcePath;
+};
+
+// Reads the clipboard's file list into path lines. Nothing when the clipboard
+// cannot be opened, holds no file list or a broken one, when privacy marks
+// keep it out (and [Settings] RespectClipboardExclude is on), when the lines
+// would pass pathTextLimit, or when every path is filtered out.
+std::optional<FoundPaths> findClipboardFileList(const TindralSettings& options);
+
+// Lets go of the kept buffer when the last list made it very large. The
+// buffer is kept because fresh memory costs a page fault per page at first
+// touch, and a long list makes megabytes of text.
+void releaseLargePathBuffer();

@@ -1,68 +1,9 @@
 #include "wfx/capture/recent_images.h"
 
-#include <windows.h>
+#include "wfx/core/file_time.h"
+#include "wfx/store/clock.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-
-namespace {
-
-// Eight tables for reading eight bytes per step ("slicing by eight"): table
-// k gives the CRC of a byte followed by k zero bytes. Table 0 is the classic
-// byte-at-a-time table.
-using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
-
-const CrcTables& crcTables() {
-    static const CrcTables tables = [] {
-        CrcTables t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][n] = c;
-        }
-        for (size_t k = 1; k < t.size(); ++k)
-            for (uint32_t n = 0; n < 256; ++n) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
-        return t;
-    }();
-    return tables;
-}
-
-uint64_t systemNowMs() {
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    return ((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000;
-}
-
-ImageWriteClock& installedClock() {
-    static ImageWriteClock clock = nullptr;
-    return clock;
-}
-
-}  // namespace
-
-void Crc32::add(const void* bytes, size_t size) {
-    const CrcTables& t = crcTables();
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    uint32_t c = state_;
-    for (; size >= 8; p += 8, size -= 8) {
-        uint32_t low = 0;
-        uint32_t high = 0;
-        std::memcpy(&low, p, 4);  // Windows runs little-endian only
-        std::memcpy(&high, p + 4, 4);
-        low ^= c;
-        c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-            t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
-    }
-    for (; size > 0; ++p, --size) c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
-    state_ = c;
-}
-
-uint32_t crc32Of(const void* bytes, size_t size) {
-    Crc32 crc;
-    crc.add(bytes, size);
-    return crc.value();
-}
 
 std::deque<RecentImageWrite>& recentImageWrites() {
     static std::deque<RecentImageWrite> writes;
@@ -81,12 +22,7 @@ bool imageRecentlyWrittenAt(const std::deque<RecentImageWrite>& writes, uint32_t
 }
 
 uint64_t imageWriteNowMs() {
-    ImageWriteClock clock = installedClock();
-    return clock ? clock() : systemNowMs();
-}
-
-void setImageWriteClockForTesting(ImageWriteClock clock) {
-    installedClock() = clock;
+    return ticksOf(currentTime()) / ticksPerMillisecond;
 }
 
 void rememberImageWrite(uint32_t checksum) {

@@ -1,25 +1,12 @@
 // The images the plug-in itself put into circulation a moment ago (captured
 // screenshots and screenshots copied out of the drive), remembered by their
-// CRC-32 so that the same picture coming back through the clipboard within a
-// few seconds is not captured again. Main thread only; kept in memory.
+// CRC-32 (wfx/core/crc32.h) so that the same picture coming back through the
+// clipboard within a few seconds is not captured again. Main thread only;
+// kept in memory.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-
-// The standard reflected CRC-32 (polynomial 0xEDB88320, initial value
-// 0xFFFFFFFF, final complement), fed piece by piece.
-class Crc32 {
-public:
-    void add(const void* bytes, size_t size);
-    uint32_t value() const { return ~state_; }
-
-private:
-    uint32_t state_ = 0xFFFFFFFFu;
-};
-
-// The CRC-32 of one block of bytes.
-uint32_t crc32Of(const void* bytes, size_t size);
 
 struct RecentImageWrite {
     uint32_t checksum = 0;
@@ -39,14 +26,12 @@ void rememberImageWriteAt(std::deque<RecentImageWrite>& writes, uint32_t checksu
 // less than recentImageWindowMs before it.
 bool imageRecentlyWrittenAt(const std::deque<RecentImageWrite>& writes, uint32_t checksum, uint64_t nowMs);
 
-// The clock of this list: the system time in milliseconds since 1601, unless
-// a test installed another one (a null clock restores the system's).
-using ImageWriteClock = uint64_t (*)();
+// The store clock's now in milliseconds since 1601.
 uint64_t imageWriteNowMs();
-void setImageWriteClockForTesting(ImageWriteClock clock);
 
-// The same on the process-wide list at the clock's now. rememberImageWrite is
-// called after every capture and after a screenshot was copied out;
-// imageRecentlyWritten is the check the image capture makes before storing.
+// The same on the process-wide list at the store clock's now.
+// rememberImageWrite is called after every capture and after a screenshot
+// was copied out; imageRecentlyWritten is the check the image capture makes
+// before storing.
 void rememberImageWrite(uint32_t checksum);
 bool imageRecentlyWritten(uint32_t checksum);

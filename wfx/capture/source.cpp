@@ -18,6 +18,11 @@ std::wstring trimBlanks(const std::wstring& text) {
 }
 }  // namespace
 
+SourceCalls& sourceCalls() {
+    static SourceCalls calls{clipboardOwnerName, clipboardOwnerPath, Sleep};
+    return calls;
+}
+
 std::wstring clipboardOwnerPath() {
     HWND owner = GetClipboardOwner();
     if (!owner) return L"";
@@ -58,5 +63,5 @@ bool sourceListed(const std::wstring& list, const std::wstring& source) {
 
 bool imageSourceExcluded(const std::wstring& source) {
     if (source.empty()) return false;
-    return sourceListed(getString(L"image_capture", L"Exclude", L"").substr(0, excludeListLimit), source);
+    return sourceListed(settings().imageExclude.substr(0, excludeListLimit), source);
 }

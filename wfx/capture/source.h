@@ -1,7 +1,17 @@
 // Which program a clipboard change came from, and the list of programs whose
 // pictures are not kept.
 #pragma once
+#include <windows.h>
 #include <string>
+
+// The calls by which the captures learn the clipboard's owner, and the wait
+// between two questions (see wfx/core/seam.h).
+struct SourceCalls {
+    std::wstring (*ownerName)();
+    std::wstring (*ownerPath)();
+    void(WINAPI* wait)(DWORD milliseconds);
+};
+SourceCalls& sourceCalls();
 
 // Full path of the executable of the process that owns the clipboard.
 // Returns the empty string when there is no owner window, its process cannot

@@ -2,7 +2,8 @@
 
 #include "shared/language.h"
 #include "shared/win_handles.h"
-#include "wfx/capture/background_window.h"
+#include "wfx/capture/clipboard_access.h"
+#include "wfx/capture/lookout_state.h"
 #include "wfx/dialogs/dialogs.h"
 #include "wfx/frame/change_results.h"
 #include "wfx/frame/host_requests.h"
@@ -38,7 +39,7 @@ int executeRow(EntryStore& s, FrameState& f, HWND mainWindow, ActionRow row, con
     }
     if (verb != L"open") return fsExecOk;
     if (row == ActionRow::PauseOrResume) {
-        f.paused = !f.paused;
+        lookout().paused = !lookout().paused;
         requestPanelReread(mainWindow);
     } else if (row == ActionRow::Clear) {
         confirmAndClearHistory(s, f, mainWindow);

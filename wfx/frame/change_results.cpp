@@ -3,6 +3,7 @@
 #include "shared/language.h"
 #include "wfx/frame/file_results.h"
 #include "wfx/frame/host_requests.h"
+#include "wfx/core/file_time.h"
 #include "wfx/store/clock.h"
 
 #include <optional>
@@ -26,10 +27,6 @@ constexpr unsigned long long noticeIntervalTicks = 10ull * 10000000ull;  // 10 s
 std::optional<unsigned long long>& lastNotice() {
     static std::optional<unsigned long long> shownAt;
     return shownAt;
-}
-
-unsigned long long ticksOf(FILETIME time) {
-    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
 // True when no notice was shown within the last 10 s (a clock that went

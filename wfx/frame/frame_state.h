@@ -12,7 +12,6 @@ struct FrameState {
     HWND hostMainWindow = nullptr;
     bool started = false;
     std::atomic<LONG> hostInitialised{0};  // read by the autostart worker
-    bool paused = false;
     bool deleteBatchActive = false;
     int deleteBatchDecision = 0;  // 0 not asked, 1 yes, -1 no
 };

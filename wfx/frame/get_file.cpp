@@ -1,7 +1,9 @@
 #include "wfx/frame/get_file.h"
 
 #include "shared/win_handles.h"
+#include "shared/utf8_text.h"
 #include "wfx/capture/recent_images.h"
+#include "wfx/core/crc32.h"
 #include "wfx/frame/export_guard.h"
 #include "wfx/frame/file_results.h"
 #include "wfx/core/plugin_settings.h"
@@ -13,8 +15,6 @@
 namespace {
 
 constexpr size_t utf8PieceChars = 16384;
-constexpr DWORD crcPieceBytes = 1 << 20;
-constexpr unsigned long long maxCrcFileBytes = 4294967294ull;
 constexpr char utf8Signature[] = "\xEF\xBB\xBF";
 
 bool writeAll(HANDLE file, const void* bytes, DWORD size, const FileWriteCalls& calls) {
@@ -76,15 +76,16 @@ void leaveLinkedImagePair(const EntryStore& s, const StickyEntry& entry, const s
 }  // namespace
 
 bool writeUtf8(HANDLE file, const std::wstring& text, const FileWriteCalls& calls) {
-    std::vector<char> piece(utf8PieceChars * 3);
+    std::string piece;
+    piece.reserve(utf8PieceChars * 3);
     size_t start = 0;
     while (start < text.size()) {
         size_t count = std::min(utf8PieceChars, text.size() - start);
         // Keep a surrogate pair in one piece, so the pieces convert exactly as the whole text would.
         if (start + count < text.size() && IS_HIGH_SURROGATE(text[start + count - 1]) && count > 1) --count;
-        const int n = WideCharToMultiByte(CP_UTF8, 0, text.data() + start, static_cast<int>(count), piece.data(),
-                                          static_cast<int>(piece.size()), nullptr, nullptr);
-        if (n <= 0 || !writeAll(file, piece.data(), static_cast<DWORD>(n), calls)) return false;
+        piece.clear();
+        if (!appendUtf8(piece, text.data() + start, count)) return false;
+        if (!writeAll(file, piece.data(), static_cast<DWORD>(piece.size()), calls)) return false;
         start += count;
     }
     return true;
@@ -109,28 +110,6 @@ const ScreenshotEntry* linkedScreenshot(const EntryStore& s, const std::wstring&
     auto it = std::find_if(s.screenshots.begin(), s.screenshots.end(),
                            [&](const ScreenshotEntry& shot) { return shot.category == category; });
     return it == s.screenshots.end() ? nullptr : &*it;
-}
-
-std::optional<uint32_t> crc32OfFile(const std::wstring& path) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return std::nullopt;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 1 ||
-        static_cast<unsigned long long>(size.QuadPart) > maxCrcFileBytes) {
-        return std::nullopt;
-    }
-    std::vector<char> piece(crcPieceBytes);
-    Crc32 crc;
-    unsigned long long remaining = static_cast<unsigned long long>(size.QuadPart);
-    while (remaining > 0) {
-        const DWORD want = static_cast<DWORD>(std::min<unsigned long long>(remaining, crcPieceBytes));
-        DWORD read = 0;
-        if (!ReadFile(file.get(), piece.data(), want, &read, nullptr) || read != want) return std::nullopt;
-        crc.add(piece.data(), read);
-        remaining -= read;
-    }
-    return crc.value();
 }
 
 int getFile(EntryStore& s, const std::wstring& remoteName, const std::wstring& localName, int copyFlags,

@@ -43,7 +43,3 @@ bool isInsideFolder(const std::wstring& localName, const std::wstring& folder);
 // is none or the category is empty (unpinned screenshots belong to no entry).
 const ScreenshotEntry* linkedScreenshot(const EntryStore& s, const std::wstring& category);
 
-// The CRC-32 of a whole file, read in pieces with read sharing. Nothing when
-// the file cannot be opened or read completely, or is empty or larger than
-// 4,294,967,294 bytes.
-std::optional<uint32_t> crc32OfFile(const std::wstring& path);

@@ -2,6 +2,7 @@
 
 #include "shared/language.h"
 #include "wfx/capture/background_window.h"
+#include "wfx/capture/lookout_state.h"
 #include "wfx/core/module.h"
 #include "wfx/core/plugin_settings.h"
 #include "wfx/store/store_refresh.h"
@@ -16,7 +17,7 @@ void loadLanguageStep() {
 }
 
 void readPauseSettingStep() {
-    frame().paused = getInt(L"Settings", L"StartPaused", 0) != 0;
+    lookout().paused = settings().startPaused != 0;
 }
 
 void loadStoreStep() {

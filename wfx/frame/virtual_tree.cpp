@@ -4,7 +4,7 @@
 #include "shared/language.h"
 #include "shared/settings.h"
 #include "shared/text_split.h"
-#include "wfx/frame/frame_state.h"
+#include "wfx/capture/lookout_state.h"
 #include "wfx/core/plugin_settings.h"
 
 #include <algorithm>
@@ -94,7 +94,7 @@ bool matchesRowName(const std::wstring& name, const std::wstring& key, const std
 }
 
 std::wstring rowDisplayName(const std::wstring& token) {
-    if (token == L"Pause" && frame().paused) return translate(L"RowResume", L"! Resume Lookout");
+    if (token == L"Pause" && lookout().paused) return translate(L"RowResume", L"! Resume Lookout");
     const RowInfo& r = row(token.c_str());
     return translate(r.key, r.defaultText);
 }

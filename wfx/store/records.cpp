@@ -52,13 +52,3 @@ HistoryEntry viewOf(const ScreenshotEntry& shot) {
     view.viewSize = shot.size;
     return view;
 }
-
-uint64_t contentHashOf(const void* bytes, size_t size) {
-    uint64_t hash = 14695981039346656037ull;
-    auto p = static_cast<const unsigned char*>(bytes);
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= p[i];
-        hash *= 0x100000001B3ull;
-    }
-    return hash == 0 ? 1 : hash;
-}

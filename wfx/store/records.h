@@ -72,5 +72,3 @@ HistoryEntry viewOf(const StickyEntry& entry);
 HistoryEntry viewOf(const TextBlock& block);
 HistoryEntry viewOf(const ScreenshotEntry& shot);
 
-// 64-bit FNV-1a over the bytes; a result of 0 is returned as 1.
-uint64_t contentHashOf(const void* bytes, size_t size);

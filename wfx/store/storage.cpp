@@ -1,5 +1,6 @@
 #include "wfx/store/storage.h"
 
+#include "shared/utf8_text.h"
 #include "shared/win_handles.h"
 #include "wfx/core/module.h"
 
@@ -197,17 +198,7 @@ bool writeOrDeleteTextFile(const std::wstring& path, const std::wstring& text) {
 
 bool writeUtf8File(const std::wstring& path, const std::wstring& text, Durability durability) {
     std::string utf8;
-    if (!text.empty()) {
-        if (text.size() > static_cast<size_t>(INT_MAX)) return false;
-        int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
-        if (n <= 0) return false;
-        utf8.resize(static_cast<size_t>(n));
-        if (WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr,
-                                nullptr) != n) {
-            return false;
-        }
-    }
+    if (!appendUtf8(utf8, text.data(), text.size())) return false;
     return writeFileAtomic(path, utf8.data(), utf8.size(), durability);
 }
 
