@@ -130,7 +130,7 @@ int runStandIn(const std::wstring& folder, const wchar_t* scriptFile) {
         }
         for (const std::wstring& line : splitLines(script)) {
             runScriptLine(context, line);
-            if (context.quit) return 0;
+            if (context.quit) return context.exitCode;
         }
     } else {
         // Never freed: its reading thread may still sit in ReadFile when the stand-in ends.
@@ -138,7 +138,7 @@ int runStandIn(const std::wstring& folder, const wchar_t* scriptFile) {
         std::wstring line;
         while (input.next(line)) {
             runScriptLine(context, line);
-            if (context.quit) return 0;
+            if (context.quit) return context.exitCode;
         }
     }
     pumpMessages(kFinalPumpMilliseconds);
