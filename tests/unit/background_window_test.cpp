@@ -5,6 +5,7 @@
 #include "plugin_folder_fixture.h"
 #include "shared/text_files.h"
 #include "shared/win_handles.h"
+#include "support/scoped_fake.h"
 #include "support/window_helpers.h"
 #include "wfx/capture/text_capture.h"
 #include "wfx/frame/frame_state.h"
@@ -91,9 +92,7 @@ int OpenScript::attempts = 0;
 std::vector<DWORD> OpenScript::waits;
 
 TEST(OpenClipboardWithRetry, TenAttemptsFifteenMillisecondsApart) {
-    const ClipboardOpenCalls real = clipboardOpenCalls();
-    clipboardOpenCalls().open = OpenScript::open;
-    clipboardOpenCalls().wait = OpenScript::wait;
+    const ScopedReplacement<ClipboardOpenCalls> fake(clipboardOpenCalls(), {OpenScript::open, OpenScript::wait});
     struct Case {
         int failures;
         bool opened;
@@ -109,7 +108,6 @@ TEST(OpenClipboardWithRetry, TenAttemptsFifteenMillisecondsApart) {
         EXPECT_EQ(OpenScript::attempts, c.attempts) << c.failures;
         EXPECT_EQ(OpenScript::waits, std::vector<DWORD>(c.waits, 15)) << c.failures;
     }
-    clipboardOpenCalls() = real;
 }
 
 // ------------------------------------------- the window and the clipboard
@@ -286,13 +284,18 @@ TEST_F(LookoutWindowTest, WriteFailsWhenClipboardStaysBusy) {
         DestroyWindow(window);
     });
     while (!holding) Sleep(1);
-    const ULONGLONG start = GetTickCount64();
-    const bool written = writeClipboardText(L"after");
-    const ULONGLONG waited = GetTickCount64() - start;
+    bool written = true;
+    OpenScript::waits.clear();
+    {
+        // The real clipboard, held by the other thread; the waits between
+        // the attempts are recorded instead of slept.
+        const ScopedReplacement<ClipboardOpenCalls> recordWaits(clipboardOpenCalls(), {OpenClipboard, OpenScript::wait});
+        written = writeClipboardText(L"after");
+    }
     release = true;
     holder.join();
     EXPECT_FALSE(written);
-    EXPECT_GE(waited, 100u);  // it did retry (10 x 15 ms), it did not give up at once
+    EXPECT_EQ(OpenScript::waits, std::vector<DWORD>(10, 15)) << "it retried, it did not give up at once";
     EXPECT_EQ(lookout().ownWriteSequence, recorded);
     EXPECT_EQ(clipboardText(), L"before");
 }

@@ -1,6 +1,7 @@
 // The start-up load: joining index objects with their entry files, the
 // identifiers handed out next, and the repairs written back.
 #include "unit/store_folder_fixture.h"
+#include "support/store_files.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/load_store.h"
 #include "wfx/store/storage.h"
@@ -14,17 +15,7 @@ namespace {
 
 const std::string T = "2024-01-15T10:20:30";
 const std::string T2 = "2024-01-16T08:00:00";
-const std::string emptyIndex = "{\n\"entries\": [\n\n]\n}\n";
-
-std::string framed(const std::vector<std::string>& objects) {
-    std::string text = "{\n\"entries\": [\n";
-    for (size_t i = 0; i < objects.size(); ++i) text += (i ? ",\n" : "") + objects[i];
-    return text + "\n]\n}\n";
-}
-
-std::string utf16File(const std::wstring& text) {
-    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-}
+const std::string emptyIndex = framedIndex({});
 
 template <typename Records>
 std::vector<uint32_t> idsOf(const Records& records) {
@@ -36,7 +27,7 @@ std::vector<uint32_t> idsOf(const Records& records) {
 class LoadStoreTest : public StoreFolderTest {
 protected:
     void put(const std::wstring& relative, const std::string& bytes) { ASSERT_TRUE(dir.writeBytes(relative, bytes)); }
-    void putText(const std::wstring& relative, const std::wstring& text) { put(relative, utf16File(text)); }
+    void putText(const std::wstring& relative, const std::wstring& text) { put(relative, utf16EntryFile(text)); }
     // Loads into the test's store, noting the time around it.
     void load() {
         GetSystemTimeAsFileTime(&before);
@@ -52,7 +43,7 @@ protected:
 // ---- history ----------------------------------------------------------------------
 
 TEST_F(LoadStoreTest, HistoryKeepsFileOrderAndDropsObjectsWithoutText) {
-    const std::string index = framed({
+    const std::string index = framedIndex({
         "{\"id\":5,\"time\":\"" + T + "\",\"source\":\"a.exe\",\"chars\":999,\"lines\":7,\"sourcePath\":\"C:\\a.exe\","
         "\"edited\":1,\"editedTime\":\"" + T2 + "\",\"dist\":3,\"pathResolved\":1,\"resolvedFormat\":2}",
         "{\"id\":3,\"time\":\"" + T + "\",\"source\":\"missing.exe\"}",
@@ -99,7 +90,7 @@ TEST_F(LoadStoreTest, HistoryIsNotCappedAtLoad) {
         objects.push_back("{\"id\":" + std::to_string(id) + ",\"time\":\"" + T + "\",\"source\":\"x\"}");
         putText(L"history\\" + std::to_wstring(id) + L".scrap", L"t" + std::to_wstring(id));
     }
-    put(L"Tindral_history.json", framed(objects));
+    put(L"Tindral_history.json", framedIndex(objects));
     load();
     ASSERT_EQ(s.history.size(), 150u);
     EXPECT_EQ(s.history.front().text, L"t150");
@@ -109,17 +100,17 @@ TEST_F(LoadStoreTest, HistoryIsNotCappedAtLoad) {
 
 TEST_F(LoadStoreTest, UnpersistedHistoryStaysOnDiskAndOtherIdentifiersCount) {
     writeSettings("[history]\npersist_history=0\n");
-    const std::string history = framed({"{\"id\":50,\"time\":\"" + T + "\",\"source\":\"x\"}"});
+    const std::string history = framedIndex({"{\"id\":50,\"time\":\"" + T + "\",\"source\":\"x\"}"});
     put(L"Tindral_history.json", history);
     putText(L"history\\50.scrap", L"old");
     load();
     EXPECT_TRUE(s.history.empty());
     EXPECT_EQ(s.nextId, 1u);  // nothing else loaded
     EXPECT_EQ(bytesOf(L"Tindral_history.json"), history);
-    EXPECT_EQ(bytesOf(L"history\\50.scrap"), utf16File(L"old"));
+    EXPECT_EQ(bytesOf(L"history\\50.scrap"), utf16EntryFile(L"old"));
 
     EntryStore again;
-    put(L"Tindral_sticky.json", framed({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"x\"}"}));
+    put(L"Tindral_sticky.json", framedIndex({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"x\"}"}));
     putText(L"sticky\\7.scrap", L"pinned");
     loadStore(again);
     EXPECT_TRUE(again.history.empty());
@@ -144,14 +135,14 @@ TEST_F(LoadStoreTest, NextIdentifierIsAboveEveryLoadedOne) {
         TempFolder folder;  // one store per case
         setPluginFolderForTesting(folder.path() + L"\\");
         auto id = [](uint32_t n) { return std::to_wstring(n); };
-        folder.writeBytes(L"Tindral_history.json", framed({object(c.history, "")}));
-        folder.writeBytes(L"history\\" + id(c.history) + L".scrap", utf16File(L"h"));
+        folder.writeBytes(L"Tindral_history.json", framedIndex({object(c.history, "")}));
+        folder.writeBytes(L"history\\" + id(c.history) + L".scrap", utf16EntryFile(L"h"));
         // A pinned object without its file does not count.
-        folder.writeBytes(L"Tindral_sticky.json", framed({object(c.sticky, ",\"category\":\"A\""), object(500, "")}));
-        folder.writeBytes(L"sticky\\" + id(c.sticky) + L".scrap", utf16File(L"s"));
-        folder.writeBytes(L"Tindral_textbaustein.json", framed({object(c.block, ",\"name\":\"n\"")}));
-        folder.writeBytes(L"textbaustein\\" + id(c.block) + L".scrap", utf16File(L"b"));
-        folder.writeBytes(L"Tindral_screenshots.json", framed({object(c.shot, ",\"size\":2")}));
+        folder.writeBytes(L"Tindral_sticky.json", framedIndex({object(c.sticky, ",\"category\":\"A\""), object(500, "")}));
+        folder.writeBytes(L"sticky\\" + id(c.sticky) + L".scrap", utf16EntryFile(L"s"));
+        folder.writeBytes(L"Tindral_textbaustein.json", framedIndex({object(c.block, ",\"name\":\"n\"")}));
+        folder.writeBytes(L"textbaustein\\" + id(c.block) + L".scrap", utf16EntryFile(L"b"));
+        folder.writeBytes(L"Tindral_screenshots.json", framedIndex({object(c.shot, ",\"size\":2")}));
         folder.writeBytes(L"screenshots\\" + id(c.shot) + L".bmp", "BM");
         EntryStore fresh;
         loadStore(fresh);
@@ -165,7 +156,7 @@ TEST_F(LoadStoreTest, NextIdentifierIsAboveEveryLoadedOne) {
 TEST_F(LoadStoreTest, HighestIdentifierDoesNotWrapTheCounter) {
     // 4294967296 reads as 4294967295, which leaves nothing above it; handing
     // out 0, 1, 2, ... next would overwrite entry 2's file.
-    put(L"Tindral_history.json", framed({"{\"id\":4294967296,\"time\":\"" + T + "\",\"source\":\"x\"}",
+    put(L"Tindral_history.json", framedIndex({"{\"id\":4294967296,\"time\":\"" + T + "\",\"source\":\"x\"}",
                                           "{\"id\":2,\"time\":\"" + T + "\",\"source\":\"x\"}"}));
     putText(L"history\\4294967295.scrap", L"top");
     putText(L"history\\2.scrap", L"two");
@@ -174,9 +165,9 @@ TEST_F(LoadStoreTest, HighestIdentifierDoesNotWrapTheCounter) {
     EXPECT_EQ(s.nextId, 3u);
 
     // The same when the highest identifier is the last one loaded.
-    put(L"Tindral_sticky.json", framed({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\"}"}));
+    put(L"Tindral_sticky.json", framedIndex({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\"}"}));
     putText(L"sticky\\7.scrap", L"seven");
-    put(L"Tindral_screenshots.json", framed({"{\"id\":4294967295,\"time\":\"" + T + "\",\"size\":2}"}));
+    put(L"Tindral_screenshots.json", framedIndex({"{\"id\":4294967295,\"time\":\"" + T + "\",\"size\":2}"}));
     put(L"screenshots\\4294967295.bmp", "BM");
     EntryStore again;
     loadStore(again);
@@ -203,7 +194,7 @@ TEST_F(LoadStoreTest, EmptyFolderGivesAnEmptyStoreAndAnEmptyPinnedIndex) {
 TEST_F(LoadStoreTest, PinnedEntriesAreRepairedAndTheirIndexRewritten) {
     put(L"Tindral_sticky_categories.txt", "Work\r\nWork\r\nEmpty\r\n");
     put(L"Tindral_sticky.json",
-        framed({
+        framedIndex({
             "{\"id\":1,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"a.exe\",\"comment\":\"from index\",\"extra\":5}",
             "{\"id\":2,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"b.exe\",\"sourcePath\":\"C:\\b.exe\"}",
             "{\"id\":3,\"category\":\"Gone\",\"time\":\"" + T + "\",\"source\":\"c.exe\"}",
@@ -241,11 +232,11 @@ TEST_F(LoadStoreTest, PinnedEntriesAreRepairedAndTheirIndexRewritten) {
     EXPECT_EQ(s.categories, expectedCategories);
     EXPECT_EQ(bytesOf(L"Tindral_sticky_categories.txt"), "Work\r\nWork\r\nEmpty\r\nUnsortiert\r\nNew/Sub\r\n");
     // The comment that stood only in the index moved into its file; the file wins over the index.
-    EXPECT_EQ(bytesOf(L"sticky\\1.comment"), utf16File(L"from index"));
-    EXPECT_EQ(bytesOf(L"sticky\\4.comment"), utf16File(L"kept"));
+    EXPECT_EQ(bytesOf(L"sticky\\1.comment"), utf16EntryFile(L"from index"));
+    EXPECT_EQ(bytesOf(L"sticky\\4.comment"), utf16EntryFile(L"kept"));
     EXPECT_FALSE(dir.exists(L"sticky\\2.comment"));
     EXPECT_EQ(bytesOf(L"Tindral_sticky.json"),
-              framed({
+              framedIndex({
                   "{\"id\":1,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"a.exe\"}",
                   "{\"id\":2,\"category\":\"Unsortiert\",\"time\":\"" + T + "\",\"source\":\"b.exe\",\"sourcePath\":\"C:\\b.exe\"}",
                   "{\"id\":4,\"category\":\"New/Sub\",\"time\":\"" + T + "\",\"source\":\"d.exe\",\"edited\":1,\"editedTime\":\"" +
@@ -256,7 +247,7 @@ TEST_F(LoadStoreTest, PinnedEntriesAreRepairedAndTheirIndexRewritten) {
 
 TEST_F(LoadStoreTest, EmptyCategoryTakesTheConfiguredDefault) {
     writeSettings("[sticky]\ndefault_category =  Inbox  ; my own\n");
-    put(L"Tindral_sticky.json", framed({"{\"id\":1,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"a\"}"}));
+    put(L"Tindral_sticky.json", framedIndex({"{\"id\":1,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"a\"}"}));
     putText(L"sticky\\1.scrap", L"x");
     load();
     ASSERT_EQ(s.sticky.size(), 1u);
@@ -274,11 +265,11 @@ TEST_F(LoadStoreTest, CategoriesFileIsLeftAloneWhenNoCategoryIsNew) {
     EXPECT_EQ(s.categories, (std::vector<std::wstring>{L"Work", L"Other"}));
     EXPECT_EQ(bytesOf(L"Tindral_sticky_categories.txt"), "Work\nOther");
     // The pinned index is rewritten at every start, even with nothing to repair.
-    EXPECT_EQ(bytesOf(L"Tindral_sticky.json"), framed({object}));
+    EXPECT_EQ(bytesOf(L"Tindral_sticky.json"), framedIndex({object}));
 }
 
 TEST_F(LoadStoreTest, PinnedEntryWithoutTextVanishesFromTheIndex) {
-    put(L"Tindral_sticky.json", framed({"{\"id\":3,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"a\"}"}));
+    put(L"Tindral_sticky.json", framedIndex({"{\"id\":3,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"a\"}"}));
     putText(L"sticky\\3.comment", L"orphaned comment");
     load();
     EXPECT_TRUE(s.sticky.empty());
@@ -291,7 +282,7 @@ TEST_F(LoadStoreTest, PinnedEntryWithoutTextVanishesFromTheIndex) {
 TEST_F(LoadStoreTest, TextBlocksKeepTheirIndexUnlessACommentMoved) {
     const std::string greeting =
         "{\"id\":1,\"name\":\"Greeting\",\"time\":\"" + T + "\",\"fragments\":2,\"entwurf\":0,\"appendStart\":3,\"appendEnd\":9}";
-    const std::string index = framed({
+    const std::string index = framedIndex({
         greeting,
         "{\"id\":2,\"name\":\"Lost\",\"time\":\"" + T + "\"}",
         "{\"id\":3,\"name\":\"Sig\",\"time\":\"" + T + "\",\"comment\":\"stale\"}",
@@ -315,22 +306,22 @@ TEST_F(LoadStoreTest, TextBlocksKeepTheirIndexUnlessACommentMoved) {
     EXPECT_EQ(bytesOf(L"Tindral_textbaustein.json"), index);  // "Lost" stays until the next save
 
     put(L"Tindral_textbaustein.json",
-        framed({greeting, "{\"id\":2,\"name\":\"Lost\",\"time\":\"" + T + "\"}",
+        framedIndex({greeting, "{\"id\":2,\"name\":\"Lost\",\"time\":\"" + T + "\"}",
                 "{\"id\":4,\"name\":\"Old\",\"time\":\"" + T + "\",\"comment\":\"moved\"}"}));
     putText(L"textbaustein\\4.scrap", L"old block");
     EntryStore again;
     loadStore(again);
     ASSERT_EQ(idsOf(again.textbaustein), (std::vector<uint32_t>{1, 4}));
     EXPECT_EQ(again.textbaustein[1].comment, L"moved");
-    EXPECT_EQ(bytesOf(L"textbaustein\\4.comment"), utf16File(L"moved"));
+    EXPECT_EQ(bytesOf(L"textbaustein\\4.comment"), utf16EntryFile(L"moved"));
     EXPECT_EQ(bytesOf(L"Tindral_textbaustein.json"),
-              framed({greeting, "{\"id\":4,\"name\":\"Old\",\"time\":\"" + T + "\",\"fragments\":0,\"entwurf\":1}"}));
+              framedIndex({greeting, "{\"id\":4,\"name\":\"Old\",\"time\":\"" + T + "\",\"fragments\":0,\"entwurf\":1}"}));
 }
 
 // ---- screenshots -------------------------------------------------------------------
 
 TEST_F(LoadStoreTest, ScreenshotsNeedTheirImageAndLeaveCategoriesAlone) {
-    const std::string index = framed({
+    const std::string index = framedIndex({
         "{\"id\":5,\"time\":\"" + T + "\",\"source\":\"s.exe\",\"size\":1234,\"sourcePath\":\"C:\\s.exe\",\"category\":\"Shots\"}",
         "{\"id\":6,\"time\":\"" + T + "\",\"source\":\"s.exe\",\"size\":10}",
         "{\"id\":7,\"time\":\"bad\",\"source\":\"s.exe\",\"size\":3}",
@@ -357,7 +348,7 @@ TEST_F(LoadStoreTest, ScreenshotsNeedTheirImageAndLeaveCategoriesAlone) {
 // ---- across the collections -----------------------------------------------------------
 
 TEST_F(LoadStoreTest, TwoObjectsWithTheSameIdAreBothLoaded) {
-    auto twice = [](const std::string& object) { return framed({object, object}); };
+    auto twice = [](const std::string& object) { return framedIndex({object, object}); };
     put(L"Tindral_history.json", twice("{\"id\":2,\"time\":\"" + T + "\",\"source\":\"h\"}"));
     put(L"Tindral_sticky.json", twice("{\"id\":2,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"s\"}"));
     put(L"Tindral_textbaustein.json", twice("{\"id\":2,\"name\":\"n\",\"time\":\"" + T + "\"}"));
@@ -377,9 +368,9 @@ TEST_F(LoadStoreTest, TwoObjectsWithTheSameIdAreBothLoaded) {
 
 TEST_F(LoadStoreTest, UnreadableTimesOfPinnedEntriesAndTextBlocksBecomeNow) {
     put(L"Tindral_sticky.json",
-        framed({"{\"id\":1,\"category\":\"A\",\"time\":\"2024-99-01T00:00:00\",\"source\":\"s\",\"edited\":1,"
+        framedIndex({"{\"id\":1,\"category\":\"A\",\"time\":\"2024-99-01T00:00:00\",\"source\":\"s\",\"edited\":1,"
                 "\"editedTime\":\"later\",\"dist\":4}"}));
-    put(L"Tindral_textbaustein.json", framed({"{\"id\":2,\"name\":\"n\",\"time\":\"\"}"}));
+    put(L"Tindral_textbaustein.json", framedIndex({"{\"id\":2,\"name\":\"n\",\"time\":\"\"}"}));
     putText(L"sticky\\1.scrap", L"s");
     putText(L"textbaustein\\2.scrap", L"t");
     load();

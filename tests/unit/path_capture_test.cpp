@@ -5,6 +5,7 @@
 
 #include "clipboard_blocks.h"
 #include "plugin_folder_fixture.h"
+#include "support/scoped_fake.h"
 #include "support/temp_folder.h"
 #include "shared/win_handles.h"
 #include "wfx/capture/text_capture.h"
@@ -128,11 +129,13 @@ std::optional<std::wstring> fakeUniversalName(const std::wstring& path) {
 }
 
 TEST(ConvertPath, UncUsesTheUniversalNameOrKeepsThePath) {
-    setUniversalNameLookupForTesting(fakeUniversalName);
-    EXPECT_EQ(convertPath(L"N:\\plans\\a.txt", PathFormat::Unc), L"\\\\fileserver\\team\\plans\\a.txt");
-    EXPECT_EQ(convertPath(L"C:\\local\\a.txt", PathFormat::Unc), L"C:\\local\\a.txt");
-    EXPECT_EQ(convertPath(L"N:\\plans\\a.txt", PathFormat::Wsl), L"/mnt/n/plans/a.txt");
-    setUniversalNameLookupForTesting(nullptr);
+    {
+        setUniversalNameLookupForTesting(fakeUniversalName);
+        const ScopeExit restoreLookup([] { setUniversalNameLookupForTesting(nullptr); });
+        EXPECT_EQ(convertPath(L"N:\\plans\\a.txt", PathFormat::Unc), L"\\\\fileserver\\team\\plans\\a.txt");
+        EXPECT_EQ(convertPath(L"C:\\local\\a.txt", PathFormat::Unc), L"C:\\local\\a.txt");
+        EXPECT_EQ(convertPath(L"N:\\plans\\a.txt", PathFormat::Wsl), L"/mnt/n/plans/a.txt");
+    }
 
     // Windows knows no universal name for a local disk.
     wchar_t system[MAX_PATH] = {};

@@ -1,6 +1,7 @@
 // The CRC-32 of images and the short memory of images the plug-in itself put
 // into circulation.
 #include "wfx/capture/recent_images.h"
+#include "support/scoped_fake.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -78,18 +79,19 @@ uint64_t fakeClock() { return fakeNow; }
 
 TEST(RecentImageWritesTest, ProcessWideListFollowsTheInstalledClock) {
     recentImageWrites().clear();
-    setImageWriteClockForTesting(fakeClock);
-    fakeNow = 1'000'000;
-    rememberImageWrite(77);
-    ASSERT_EQ(recentImageWrites().size(), 1u);
-    EXPECT_EQ(recentImageWrites().back().timeMs, 1'000'000u);
-    fakeNow += 5000;
-    EXPECT_TRUE(imageRecentlyWritten(77));
-    EXPECT_FALSE(imageRecentlyWritten(78));
-    fakeNow += 20000;
-    EXPECT_FALSE(imageRecentlyWritten(77));
-
-    setImageWriteClockForTesting(nullptr);
+    {
+        setImageWriteClockForTesting(fakeClock);
+        const ScopeExit restoreClock([] { setImageWriteClockForTesting(nullptr); });
+        fakeNow = 1'000'000;
+        rememberImageWrite(77);
+        ASSERT_EQ(recentImageWrites().size(), 1u);
+        EXPECT_EQ(recentImageWrites().back().timeMs, 1'000'000u);
+        fakeNow += 5000;
+        EXPECT_TRUE(imageRecentlyWritten(77));
+        EXPECT_FALSE(imageRecentlyWritten(78));
+        fakeNow += 20000;
+        EXPECT_FALSE(imageRecentlyWritten(77));
+    }
     FILETIME system{};
     GetSystemTimeAsFileTime(&system);
     const uint64_t systemMs = ((static_cast<uint64_t>(system.dwHighDateTime) << 32) | system.dwLowDateTime) / 10000;

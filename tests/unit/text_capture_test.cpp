@@ -3,6 +3,7 @@
 #include "wfx/capture/text_capture.h"
 
 #include "plugin_folder_fixture.h"
+#include "support/scoped_fake.h"
 #include "support/temp_folder.h"
 #include "shared/language.h"
 #include "shared/text_files.h"
@@ -181,9 +182,11 @@ TEST(AgeText, UsesTranslationAndEveryPlaceholder) {
 }
 
 TEST(AgeText, UsesTheStoreClock) {
-    setClockForTesting(fixedClock);
-    EXPECT_EQ(ageText(fileTime(fixedNow - 2 * hour)), L"2 h ago");
-    setClockForTesting(nullptr);
+    {
+        setClockForTesting(fixedClock);
+        const ScopeExit restoreClock([] { setClockForTesting(nullptr); });
+        EXPECT_EQ(ageText(fileTime(fixedNow - 2 * hour)), L"2 h ago");
+    }
     // The system clock again: a time of 2 hours before the fixed date is weeks ago now.
     EXPECT_NE(ageText(fileTime(fixedNow - 2 * hour)), L"2 h ago");
 }
