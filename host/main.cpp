@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr DWORD kFinalPumpMilliseconds = 200;
-
 std::vector<std::wstring> splitLines(const std::wstring& text) {
     std::vector<std::wstring> lines;
     size_t start = 0;
@@ -141,7 +139,7 @@ int runStandIn(const std::wstring& folder, const wchar_t* scriptFile) {
             if (context.quit) return context.exitCode;
         }
     }
-    pumpMessages(kFinalPumpMilliseconds);
+    pumpMessages(0);  // what the last command left in the queue
     return 0;
 }
 
