@@ -260,7 +260,7 @@ TEST(Lookout, StartedPausedCapturesNothing) {
     PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
     const std::string resume = "exec \"\\! menu\\! Resume Lookout\" open";
     HostRun run = runInitialised(folder, {"clip-text \"Not while paused\"", "pump 0", listRoot, resume,
-                                          "clip-text Control", waitEntries("\\", 1), listRoot});
+                                          "clip-text Control", waitListed("\\", "Control_1.scrap"), listRoot});
     EXPECT_EQ(listedNames(run, listRoot, 0), Lines{"! menu"}) << run.output;
     EXPECT_EQ(run.outputOf(resume), Lines{"result 0"});
     EXPECT_EQ(listedNames(run, listRoot, 1), (Lines{"! menu", "Control_1.scrap"})) << run.output;
