@@ -1,4 +1,5 @@
 // Folder contents as the host sees them: order, names, attributes, sizes.
+#include "support/scoped_fake.h"
 #include "unit/plugin_folder_fixture.h"
 #include "wfx/frame/frame_state.h"
 #include "wfx/frame/listing.h"
@@ -60,9 +61,8 @@ TEST_F(ListingTest, EmptyStoreShowsOnlyTheMenuFolder) {
 }
 
 TEST_F(ListingTest, PausedShowsTheResumeRow) {
-    frame().paused = true;
+    const ScopedReplacement<bool> paused(frame().paused, true);
     EXPECT_EQ(names(L"\\! menu")[0], L"! Resume Lookout");
-    frame().paused = false;
 }
 
 TEST_F(ListingTest, AllRowsAtTheRootLeaveNoMenuFolder) {
