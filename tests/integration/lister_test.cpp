@@ -456,12 +456,19 @@ TEST_F(ListerTest, TextsTheEditorWouldRewriteAreShownWholeAndAreNoEdit) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::wstring id = std::to_wstring(firstId + i);
         ASSERT_TRUE(writeFileBytes(windowsTemporaryFolder() + L"Tindral_range_" + id + L".txt", cases[i].range));
-        const std::string viewer = std::to_string(i + 1);
-        script.insert(script.end(), {open(std::wstring(cases[i].name) + L"_" + id + L".scrap", bom + cases[i].stored),
-                                     "lister-state " + viewer, "lister-key " + viewer + " ctrl+e", "pump 300",
-                                     "lister-state " + viewer, "lister-key " + viewer + " ctrl+e",
-                                     "lister-state " + viewer});
+        script.push_back(open(std::wstring(cases[i].name) + L"_" + id + L".scrap", bom + cases[i].stored));
+        script.push_back("lister-state " + std::to_string(i + 1));
     }
+    const auto forEachViewer = [&](const std::string& command, const std::string& rest) {
+        for (size_t viewer = 1; viewer <= cases.size(); ++viewer) script.push_back(command + std::to_string(viewer) + rest);
+    };
+    // Every window to edit mode, then time for the distance timer, had that
+    // changed a text; then each state, and back to read mode.
+    forEachViewer("lister-key ", " ctrl+e");
+    script.push_back("pump 300");
+    forEachViewer("lister-state ", "");
+    forEachViewer("lister-key ", " ctrl+e");
+    forEachViewer("lister-state ", "");
     script.push_back("clip-read");
     const HostRun run = runViewerScript(plugin, script);
     SCOPED_TRACE("stand-in output:\n" + run.output);
