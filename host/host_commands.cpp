@@ -121,7 +121,8 @@ void awaitCommand(HostContext&, const Arguments& arguments) {
     DWORD milliseconds = 0;
     if (!millisecondsArgument(arguments[1], milliseconds)) return;
     const bool sentOnly = arguments.size() > 2;
-    if (sentOnly && arguments[2] != L"sent-only") return printError("expected sent-only: " + escapeForOutput(arguments[2]));
+    if (sentOnly && arguments[2] != L"sent-only")
+        return printError("expected sent-only: " + escapeForOutput(arguments[2]));
     const HANDLE event = namedEvent(arguments[0]);
     if (!event) return printError("cannot open " + escapeForOutput(arguments[0]));
     PumpEnd end = PumpEnd::TimedOut;

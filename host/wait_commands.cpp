@@ -49,7 +49,8 @@ void waitFor(HostContext& context, DWORD milliseconds, const std::string& goal, 
 
 std::string namesText(const std::vector<std::wstring>& names) {
     std::string text;
-    for (size_t i = 0; i < names.size() && i < kNamesShownOnFailure; ++i) text += (i ? ", " : "") + escapeForOutput(names[i]);
+    for (size_t i = 0; i < names.size() && i < kNamesShownOnFailure; ++i)
+        text += (i ? ", " : "") + escapeForOutput(names[i]);
     if (names.size() > kNamesShownOnFailure) text += ", ...";
     return "[" + text + "]";
 }
@@ -115,16 +116,17 @@ void waitEntries(HostContext& context, const Arguments& arguments) {
     if (!countArgument(arguments[1], wanted) || !millisecondsArgument(arguments[2], milliseconds)) return;
     if (!requireListingExports(context)) return;
     const std::wstring path = arguments[0];
-    waitFor(context, milliseconds, escapeForOutput(path) + " holding " + std::to_string(wanted) + " entries",
-            [&](std::string& seen) {
-                std::vector<std::wstring> names;
-                std::string problem;
-                pluginListing(context, path, names, problem);
-                const std::vector<std::wstring> entries = entriesOnly(names);
-                seen = "it held " + std::to_string(entries.size()) + " " + namesText(entries) + problem;
-                return entries.size() == wanted;
-            },
-            "entries " + std::to_string(wanted));
+    waitFor(
+        context, milliseconds, escapeForOutput(path) + " holding " + std::to_string(wanted) + " entries",
+        [&](std::string& seen) {
+            std::vector<std::wstring> names;
+            std::string problem;
+            pluginListing(context, path, names, problem);
+            const std::vector<std::wstring> entries = entriesOnly(names);
+            seen = "it held " + std::to_string(entries.size()) + " " + namesText(entries) + problem;
+            return entries.size() == wanted;
+        },
+        "entries " + std::to_string(wanted));
 }
 
 // <path> <name> <ms>: the listing of <path> has a record of that name.
@@ -133,15 +135,16 @@ void waitListed(HostContext& context, const Arguments& arguments) {
     if (!millisecondsArgument(arguments[2], milliseconds) || !requireListingExports(context)) return;
     const std::wstring path = arguments[0];
     const std::wstring name = arguments[1];
-    waitFor(context, milliseconds, escapeForOutput(name) + " listed in " + escapeForOutput(path),
-            [&](std::string& seen) {
-                std::vector<std::wstring> names;
-                std::string problem;
-                pluginListing(context, path, names, problem);
-                seen = "it listed " + namesText(names) + problem;
-                return std::find(names.begin(), names.end(), name) != names.end();
-            },
-            "listed " + escapeForOutput(name));
+    waitFor(
+        context, milliseconds, escapeForOutput(name) + " listed in " + escapeForOutput(path),
+        [&](std::string& seen) {
+            std::vector<std::wstring> names;
+            std::string problem;
+            pluginListing(context, path, names, problem);
+            seen = "it listed " + namesText(names) + problem;
+            return std::find(names.begin(), names.end(), name) != names.end();
+        },
+        "listed " + escapeForOutput(name));
 }
 
 // The files (not folders) directly in a folder of the disk.
@@ -165,13 +168,14 @@ void waitFiles(HostContext& context, const Arguments& arguments) {
     if (!countArgument(arguments[1], wanted) || !millisecondsArgument(arguments[2], milliseconds)) return;
     std::wstring folder = arguments[0];
     while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-    waitFor(context, milliseconds, escapeForOutput(folder) + " holding " + std::to_string(wanted) + " files",
-            [&](std::string& seen) {
-                const std::vector<std::wstring> files = filesIn(folder);
-                seen = "it held " + std::to_string(files.size()) + " " + namesText(files);
-                return files.size() == wanted;
-            },
-            "files " + std::to_string(wanted));
+    waitFor(
+        context, milliseconds, escapeForOutput(folder) + " holding " + std::to_string(wanted) + " files",
+        [&](std::string& seen) {
+            const std::vector<std::wstring> files = filesIn(folder);
+            seen = "it held " + std::to_string(files.size()) + " " + namesText(files);
+            return files.size() == wanted;
+        },
+        "files " + std::to_string(wanted));
 }
 
 DWORD markedSequence = 0;
@@ -189,12 +193,14 @@ void clipMark(HostContext&, const Arguments&) {
 void waitClipChange(HostContext& context, const Arguments& arguments) {
     DWORD milliseconds = 0;
     if (!millisecondsArgument(arguments[0], milliseconds)) return;
-    waitFor(context, milliseconds, "a clipboard change", [](std::string& seen) {
-                const DWORD now = GetClipboardSequenceNumber();
-                seen = "the sequence number stayed " + std::to_string(now);
-                return now != markedSequence;
-            },
-            "clipboard changed");
+    waitFor(
+        context, milliseconds, "a clipboard change",
+        [](std::string& seen) {
+            const DWORD now = GetClipboardSequenceNumber();
+            seen = "the sequence number stayed " + std::to_string(now);
+            return now != markedSequence;
+        },
+        "clipboard changed");
 }
 
 // <n> <ms>: the main window got n clipboard notifications since the mark.
@@ -204,25 +210,28 @@ void waitClipUpdates(HostContext& context, const Arguments& arguments) {
     size_t wanted = 0;
     DWORD milliseconds = 0;
     if (!countArgument(arguments[0], wanted) || !millisecondsArgument(arguments[1], milliseconds)) return;
-    waitFor(context, milliseconds, std::to_string(wanted) + " clipboard notifications",
-            [&](std::string& seen) {
-                const unsigned count = clipboardUpdateMessages() - markedUpdates;
-                seen = std::to_string(count) + " came";
-                return count >= wanted;
-            },
-            "clipboard notifications " + std::to_string(wanted));
+    waitFor(
+        context, milliseconds, std::to_string(wanted) + " clipboard notifications",
+        [&](std::string& seen) {
+            const unsigned count = clipboardUpdateMessages() - markedUpdates;
+            seen = std::to_string(count) + " came";
+            return count >= wanted;
+        },
+        "clipboard notifications " + std::to_string(wanted));
 }
 
 // <ms>: no other program holds the clipboard open (the stand-in can open it).
 void waitClipFree(HostContext& context, const Arguments& arguments) {
     DWORD milliseconds = 0;
     if (!millisecondsArgument(arguments[0], milliseconds)) return;
-    waitFor(context, milliseconds, "a free clipboard", [](std::string& seen) {
-                if (!OpenClipboard(hostWindow())) return seen = "another program kept it open", false;
-                CloseClipboard();
-                return true;
-            },
-            "clipboard free");
+    waitFor(
+        context, milliseconds, "a free clipboard",
+        [](std::string& seen) {
+            if (!OpenClipboard(hostWindow())) return seen = "another program kept it open", false;
+            CloseClipboard();
+            return true;
+        },
+        "clipboard free");
 }
 
 // <class> <n> <ms>: the process has exactly n top-level or message-only
@@ -232,15 +241,16 @@ void waitWindows(HostContext& context, const Arguments& arguments) {
     DWORD milliseconds = 0;
     if (!countArgument(arguments[1], wanted) || !millisecondsArgument(arguments[2], milliseconds)) return;
     const std::wstring className = arguments[0];
-    waitFor(context, milliseconds, std::to_string(wanted) + " windows of class " + escapeForOutput(className),
-            [&](std::string& seen) {
-                const std::vector<WindowInfo> windows = processWindows();
-                const size_t count = static_cast<size_t>(std::count_if(
-                    windows.begin(), windows.end(), [&](const WindowInfo& w) { return w.className == className; }));
-                seen = std::to_string(count) + " were there";
-                return count == wanted;
-            },
-            "windows " + std::to_string(wanted));
+    waitFor(
+        context, milliseconds, std::to_string(wanted) + " windows of class " + escapeForOutput(className),
+        [&](std::string& seen) {
+            const std::vector<WindowInfo> windows = processWindows();
+            const size_t count = static_cast<size_t>(std::count_if(
+                windows.begin(), windows.end(), [&](const WindowInfo& w) { return w.className == className; }));
+            seen = std::to_string(count) + " were there";
+            return count == wanted;
+        },
+        "windows " + std::to_string(wanted));
 }
 
 // <viewer> <line> <ms>: `lister-state <viewer>` prints that line.
@@ -249,15 +259,16 @@ void waitLister(HostContext& context, const Arguments& arguments) {
     if (!millisecondsArgument(arguments[2], milliseconds)) return;
     const CommandInfo* state = findCommand(L"lister-state");
     const std::string line = escapeForOutput(arguments[1]);  // as lister-state prints it
-    waitFor(context, milliseconds, "viewer " + escapeForOutput(arguments[0]) + " showing \"" + line + "\"",
-            [&](std::string& seen) {
-                CapturedOutput output;
-                state->run(context, {arguments[0]});
-                seen = "it showed";
-                for (const std::string& shown : output.lines()) seen += " | " + shown;
-                return std::find(output.lines().begin(), output.lines().end(), line) != output.lines().end();
-            },
-            "shown " + line);
+    waitFor(
+        context, milliseconds, "viewer " + escapeForOutput(arguments[0]) + " showing \"" + line + "\"",
+        [&](std::string& seen) {
+            CapturedOutput output;
+            state->run(context, {arguments[0]});
+            seen = "it showed";
+            for (const std::string& shown : output.lines()) seen += " | " + shown;
+            return std::find(output.lines().begin(), output.lines().end(), line) != output.lines().end();
+        },
+        "shown " + line);
 }
 
 }  // namespace

@@ -131,8 +131,9 @@ TEST(CopiedFiles, FiltersDuplicatesAndTheSwitch) {
     const std::string filteredOut = "clip-files C:\\Data\\image.png C:\\Other\\a.txt";
     // A refused list is looked at on its own (pump 0); the entry after it
     // shows that it took no identifier.
-    HostRun run = start(folder, {filteredOut, "pump 0", listPaths, mixed, waitListed(paths, "C--Data-Report.TXT_1.scrap"),
-                                 mixed, "pump 0", "clip-text Control", waitListed("\\", "Control_2.scrap"), listPaths});
+    HostRun run =
+        start(folder, {filteredOut, "pump 0", listPaths, mixed, waitListed(paths, "C--Data-Report.TXT_1.scrap"), mixed,
+                       "pump 0", "clip-text Control", waitListed("\\", "Control_2.scrap"), listPaths});
     EXPECT_EQ(recordsOf(run, listPaths, 1, 0), Lines{emptyListing}) << "a list filtered down to nothing leaves no trace";
     EXPECT_EQ(recordsOf(run, listPaths, 3, 1), Lines{"C--Data-Report.TXT_1.scrap\t81\t18"})
         << "filtered, and the same list again is a duplicate of the newest entry";
@@ -316,8 +317,8 @@ TEST(CopiedPictures, ABigNewPictureClearsOutOlderOnesBySize) {
     prepareScreenshots(folder);
     const std::string big = bmpFile(1024, 400, 9);  // 1.2 MB
     ASSERT_TRUE(folder.writeBytes(L"big.bmp", big));
-    HostRun run = start(folder, {"clip-dib " + quoted(folder.file(L"big.bmp")), waitListed(shots, "tindral_host_3.bmp"),
-                                 listShots});
+    HostRun run = start(
+        folder, {"clip-dib " + quoted(folder.file(L"big.bmp")), waitListed(shots, "tindral_host_3.bmp"), listShots});
     EXPECT_EQ(recordsOf(run, listShots), Lines{"tindral_host_3.bmp"}) << run.output;
     EXPECT_FALSE(folder.exists(L"screenshots\\1.bmp"));
     EXPECT_TRUE(folder.exists(L"screenshots\\2.bmp"));

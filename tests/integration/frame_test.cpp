@@ -72,9 +72,9 @@ TEST(Frame, AnsiPathsWithCodePageCharactersFindTheSameFolder) {
     PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
     // One pinned entry filed under a category with an umlaut.
     ASSERT_TRUE(folder.writeBytes(L"sticky\\4.scrap", utf16EntryFile(L"Ordner")));
-    ASSERT_TRUE(folder.writeText(L"Tindral_sticky.json",
-                                 framedIndex({"{\"id\":4,\"category\":\"M\xC3\xBCller\",\"time\":"
-                                              "\"2024-05-01T10:00:00\",\"source\":\"\"}"})));
+    ASSERT_TRUE(
+        folder.writeText(L"Tindral_sticky.json", framedIndex({"{\"id\":4,\"category\":\"M\xC3\xBCller\",\"time\":"
+                                                              "\"2024-05-01T10:00:00\",\"source\":\"\"}"})));
     const std::string wide = "list \"\\! menu\\! StickyScraps\\M\xC3\xBCller\"";
     const std::string ansi = "list-ansi \"\\! menu\\! StickyScraps\\M\xC3\xBCller\"";
     HostRun run = runHost(folder, "init\n" + wide + "\n" + ansi + "\n");
@@ -88,8 +88,8 @@ TEST(Frame, ASettingsChangeIsSeenWhileThePluginRuns) {
     // Another program rewrites the file once the stand-in has listed the root
     // with the old settings; the stand-in waits for the new root buttons.
     const SharedSignal listed("listed");
-    HostInBackground host(folder, "init\nlist \\\nsignal " + listed.name() + "\n" + waitListed("\\", "! Screenshots") +
-                                      "\nlist \\\n");
+    HostInBackground host(
+        folder, "init\nlist \\\nsignal " + listed.name() + "\n" + waitListed("\\", "! Screenshots") + "\nlist \\\n");
     ASSERT_TRUE(listed.wait(waitLimitMs));
     const LinuxCommandResult edit = runLinuxCommand(
         "printf '[Settings]\\r\\nStartPaused=1\\r\\n[menu]\\r\\nRootButtons=Pause,Screenshots\\r\\n' > '" +

@@ -33,10 +33,19 @@ TEST(HostWaits, EachWaitGoesOnOnceItsConditionHolds) {
                             "echo after"};
     const HostRun run = runHost(folder, scriptText(commands));
     ASSERT_EQ(run.exitCode, 0u) << run.output;
-    const Lines expected[] = {{"windows 0"}, {"result 0"}, {"windows 1"}, {"marked"}, {"clipboard written"},
-                              {"clipboard changed"}, {"clipboard notifications 1"}, {"entries 1"},
-                              {"listed One_1.scrap"}, {"files 1"}, {"clipboard locked for 300"},
-                              {"clipboard free"}, {"after"}};
+    const Lines expected[] = {{"windows 0"},
+                              {"result 0"},
+                              {"windows 1"},
+                              {"marked"},
+                              {"clipboard written"},
+                              {"clipboard changed"},
+                              {"clipboard notifications 1"},
+                              {"entries 1"},
+                              {"listed One_1.scrap"},
+                              {"files 1"},
+                              {"clipboard locked for 300"},
+                              {"clipboard free"},
+                              {"after"}};
     for (size_t i = 0; i < commands.size(); ++i) EXPECT_EQ(run.outputOf(commands[i]), expected[i]) << run.output;
 }
 
@@ -51,7 +60,8 @@ class HostWaitRunsOut : public ::testing::TestWithParam<FailingWait> {};
 
 TEST_P(HostWaitRunsOut, TheScriptEndsWithWhatTheWaitSawLast) {
     PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
-    const HostRun run = runHost(folder, scriptText({"init", "clip-mark", GetParam().before, GetParam().command, "echo never"}));
+    const HostRun run =
+        runHost(folder, scriptText({"init", "clip-mark", GetParam().before, GetParam().command, "echo never"}));
     EXPECT_EQ(run.exitCode, 4u) << run.output;
     const Lines printed = run.outputOf(GetParam().command);
     ASSERT_EQ(printed.size(), 1u) << run.output;
@@ -62,7 +72,8 @@ TEST_P(HostWaitRunsOut, TheScriptEndsWithWhatTheWaitSawLast) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostWaitRunsOut,
     ::testing::Values(
-        FailingWait{"Entries", "", "wait-entries \\ 1 300", "ERROR \\ holding 1 entries not reached within 300 ms; it held 0 []"},
+        FailingWait{"Entries", "", "wait-entries \\ 1 300",
+                    "ERROR \\ holding 1 entries not reached within 300 ms; it held 0 []"},
         FailingWait{"Listed", "", "wait-listed \"\\! menu\" \"! Nothing\" 300",
                     "ERROR ! Nothing listed in \\! menu not reached within 300 ms; it listed [! Resume Lookout, "},
         FailingWait{"EmptyFolder", "", "wait-entries \"\\! Paths\" 1 300",
@@ -77,8 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "ERROR a free clipboard not reached within 300 ms; another program kept it open"},
         FailingWait{"Windows", "", "wait-windows TLister 1 300",
                     "ERROR 1 windows of class TLister not reached within 300 ms; 0 were there"},
-        FailingWait{"Lister", "", "wait-lister 1 \"viewer closed\" 300",
-                    "ERROR viewer 1 showing \"viewer closed\" not reached within 300 ms; it showed | ERROR no viewer 1"}),
+        FailingWait{
+            "Lister", "", "wait-lister 1 \"viewer closed\" 300",
+            "ERROR viewer 1 showing \"viewer closed\" not reached within 300 ms; it showed | ERROR no viewer 1"}),
     [](const ::testing::TestParamInfo<FailingWait>& info) { return std::string(info.param.name); });
 
 // The negative checks of the tests ("this copy is not captured") serve the
@@ -107,8 +119,8 @@ TEST(HostWaits, AwaitSentOnlyServesSentMessagesAndLeavesPostedOnes) {
     PluginFolder folder;
     const SharedSignal waiting("waiting"), go("go");
     HostInBackground host(folder, scriptText({"signal " + waiting.name(),
-                                          "await " + go.name() + " " + std::to_string(waitLimitMs) + " sent-only",
-                                          "commands", "pump 0", "commands"}));
+                                              "await " + go.name() + " " + std::to_string(waitLimitMs) + " sent-only",
+                                              "commands", "pump 0", "commands"}));
     ASSERT_TRUE(waiting.wait(waitLimitMs));
     const HWND main = FindWindowW(L"TTOTAL_CMD", nullptr);
     ASSERT_NE(main, nullptr);

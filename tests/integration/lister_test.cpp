@@ -134,10 +134,10 @@ TEST_F(ListerTest, FilesOpenWithTheirEncodingAndTheStatusOfAFreshWindow) {
 TEST_F(ListerTest, EditModeTypingDistanceEscapeAndSavingKeysWithoutChanges) {
     const HostRun run = runViewerScript(
         plugin, {"clip-text \"on the clipboard before\"", open(L"Note_11.scrap", bom + "abc"), "lister-state 1",
-                 "lister-key 1 ctrl+s", "lister-state 1",                     // read mode: Ctrl+S does nothing
-                 "lister-key 1 ctrl+e", "lister-state 1",                     // edit mode
+                 "lister-key 1 ctrl+s", "lister-state 1",  // read mode: Ctrl+S does nothing
+                 "lister-key 1 ctrl+e", "lister-state 1",  // edit mode
                  "lister-select 1 3 3", "lister-type 1 d", waitShown("1", "part 4 lev(a,b): 1 (25%)"), "lister-state 1",
-                 "lister-key 1 escape", "lister-state 1",                     // back to the text shown
+                 "lister-key 1 escape", "lister-state 1",                         // back to the text shown
                  "lister-key 1 ctrl+e", "lister-key 1 ctrl+e", "lister-state 1",  // no change: nothing saved
                  "clip-read"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
@@ -168,10 +168,9 @@ TEST_F(ListerTest, EditModeTypingDistanceEscapeAndSavingKeysWithoutChanges) {
 }
 
 TEST_F(ListerTest, EscapeInReadModeClosesTheViewerWindowAndCloseDestroysThePluginWindow) {
-    const HostRun run = runViewerScript(plugin, {open(L"One_1.scrap", bom + "one"), open(L"Two_2.scrap", bom + "two"),
-                                                 "lister-key 1 escape", waitShown("1", "viewer closed"), "lister-state 1",
-                                                 "lister-close 2",
-                                                 "lister-state 2"});
+    const HostRun run = runViewerScript(
+        plugin, {open(L"One_1.scrap", bom + "one"), open(L"Two_2.scrap", bom + "two"), "lister-key 1 escape",
+                 waitShown("1", "viewer closed"), "lister-state 1", "lister-close 2", "lister-state 2"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
     const ViewerState escaped = viewerState(run, 1);
     EXPECT_TRUE(escaped.closed());
@@ -187,10 +186,10 @@ TEST_F(ListerTest, EscapeInReadModeClosesTheViewerWindowAndCloseDestroysThePlugi
 // Escape must not close the file manager. The same key then closes a viewer
 // of its own, so its message had time to arrive in quick view too.
 TEST_F(ListerTest, EscapeInQuickViewLeavesTheFileManagerOpen) {
-    const HostRun run = runViewerScript(plugin, {open(L"Quick_3.scrap", bom + "quick") + " quickview",
-                                                 "lister-key 1 escape", open(L"Own_4.scrap", bom + "own"),
-                                                 "lister-key 2 escape", waitShown("2", "viewer closed"),
-                                                 "lister-state 1", "windows", "echo still running"});
+    const HostRun run =
+        runViewerScript(plugin, {open(L"Quick_3.scrap", bom + "quick") + " quickview", "lister-key 1 escape",
+                                 open(L"Own_4.scrap", bom + "own"), "lister-key 2 escape",
+                                 waitShown("2", "viewer closed"), "lister-state 1", "windows", "echo still running"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
     const ViewerState state = viewerState(run, 1);
     EXPECT_EQ(state["main-window"], "present");
@@ -460,7 +459,8 @@ TEST_F(ListerTest, TextsTheEditorWouldRewriteAreShownWholeAndAreNoEdit) {
         script.push_back("lister-state " + std::to_string(i + 1));
     }
     const auto forEachViewer = [&](const std::string& command, const std::string& rest) {
-        for (size_t viewer = 1; viewer <= cases.size(); ++viewer) script.push_back(command + std::to_string(viewer) + rest);
+        for (size_t viewer = 1; viewer <= cases.size(); ++viewer)
+            script.push_back(command + std::to_string(viewer) + rest);
     };
     // Every window to edit mode, then time for the distance timer, had that
     // changed a text; then each state, and back to read mode.
@@ -507,8 +507,8 @@ TEST_F(ListerTest, AnEditOfATextTheEditorRewroteCountsOnlyWhatWasTyped) {
         const std::string viewer = std::to_string(i + 1);
         script.insert(script.end(), {open(cases[i].name, bom + cases[i].stored), "lister-key " + viewer + " ctrl+e",
                                      "lister-type " + viewer + " X", waitShown(viewer, "part 4 " + cases[i].distance),
-                                     "lister-state " + viewer,
-                                     "lister-key " + viewer + " ctrl+e", "lister-state " + viewer, "clip-read"});
+                                     "lister-state " + viewer, "lister-key " + viewer + " ctrl+e",
+                                     "lister-state " + viewer, "clip-read"});
     }
     const HostRun run = runViewerScript(plugin, script);
     SCOPED_TRACE("stand-in output:\n" + run.output);
@@ -550,9 +550,8 @@ TEST(ListerHandOverTest, SavingMarksTheEntryEditedInsteadOfCapturingTheText) {
     const HostRun run = runViewerScript(
         plugin, {"init", "clip-text \"Meeting notes\"", waitListed("\\", "Meeting notes_1.scrap"), "list \\",
                  "lister-open " + scriptPath(files.file(L"Meeting notes_1.scrap")), "lister-key 1 ctrl+e",
-                 "lister-select 1 13 13", "lister-type 1 \" at ten\"", "lister-key 1 ctrl+s",
-                 "lister-state 1", "clip-read",
-                 "lister-open " + scriptPath(files.file(L"Loose notes.scrap")), "lister-key 2 ctrl+e",
+                 "lister-select 1 13 13", "lister-type 1 \" at ten\"", "lister-key 1 ctrl+s", "lister-state 1",
+                 "clip-read", "lister-open " + scriptPath(files.file(L"Loose notes.scrap")), "lister-key 2 ctrl+e",
                  "lister-type 2 More", "lister-key 2 ctrl+e", "clip-read",
                  // A copy after the two saves must be entry 2: neither save was captured.
                  "clip-text Control", waitListed("\\", "Control_2.scrap"), "list \\"});
@@ -583,8 +582,8 @@ TEST(ListerHandOverTest, ABusyClipboardKeepsTheEdit) {
                  "lister-open " + scriptPath(files.file(L"Budget_1.scrap")), "lister-key 1 ctrl+e",
                  "lister-select 1 6 6", "lister-type 1 !", "clip-lock 1500", "lister-key 1 ctrl+s", "lister-state 1",
                  "wait-clip-free " + std::to_string(waitLimitMs),  // the other program lets it go
-                 "clip-read", "lister-key 1 ctrl+s", "lister-state 1", "clip-read",
-                 "clip-text Control", waitListed("\\", "Control_2.scrap"), "list \\"});
+                 "clip-read", "lister-key 1 ctrl+s", "lister-state 1", "clip-read", "clip-text Control",
+                 waitListed("\\", "Control_2.scrap"), "list \\"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
     const ViewerState failed = viewerState(run, 1, 0);
     EXPECT_EQ(failed["part 3"], "Edit");

@@ -148,11 +148,11 @@ TEST(Lookout, TextCopiedByAnXProgramIsCapturedOnce) {
     PluginFolder folder("[history]\r\ndedup_consecutive=0\r\n");
     const SharedSignal ready("ready"), copied("copied");
     const std::string xText = "Copied in X \xC3\xA9t\xC3\xA9 \xE2\x82\xAC";
-    HostInBackground host(folder, scriptText({"init", "clip-text Before", waitListed("\\", "Before_1.scrap"), "clip-mark",
-                                          signal(ready), await(copied),
-                                          "wait-clip-updates 2 " + std::to_string(waitLimitMs),
-                                          waitListed("\\", xText + "_2.scrap"), "clip-text After",
-                                          waitListed("\\", "After_3.scrap"), listRoot}));
+    HostInBackground host(
+        folder, scriptText({"init", "clip-text Before", waitListed("\\", "Before_1.scrap"), "clip-mark", signal(ready),
+                            await(copied), "wait-clip-updates 2 " + std::to_string(waitLimitMs),
+                            waitListed("\\", xText + "_2.scrap"), "clip-text After", waitListed("\\", "After_3.scrap"),
+                            listRoot}));
     const ScopeExit release([&] { copied.set(); });
     ASSERT_TRUE(ready.wait(waitLimitMs));
     const LinuxCommandResult xclip = runLinuxCommand("xclip -selection clipboard -i", xText);
@@ -181,8 +181,8 @@ TEST(Lookout, EditedTextHandedBackWithTheMarkerIsNotCapturedAndMarksTheEntry) {
     PluginFolder folder("[history]\r\ndedup_consecutive=0\r\n");
     const SharedSignal captured("captured"), written("written");
     // The copy after the edit must be entry 2: the edit took no identifier.
-    HostInBackground host(folder, draftThenHold(captured, written,
-                                                {"clip-text Control", waitListed("\\", "Control_2.scrap"), listRoot}));
+    HostInBackground host(
+        folder, draftThenHold(captured, written, {"clip-text Control", waitListed("\\", "Control_2.scrap"), listRoot}));
     const ScopeExit release([&] { written.set(); });
     ASSERT_TRUE(captured.wait(waitLimitMs));
     HWND lookout = backgroundWindowOf(folder, waitLimitMs);
@@ -206,8 +206,8 @@ TEST(Lookout, TextWrittenWhileTheHostHoldsWithoutMarkerIsCaptured) {
     // above shows the marker's effect and not an accident of timing.
     PluginFolder folder("[history]\r\ndedup_consecutive=0\r\n");
     const SharedSignal captured("captured"), written("written");
-    HostInBackground host(folder, draftThenHold(captured, written,
-                                                {waitListed("\\", "Draft text, edited_2.scrap"), listRoot}));
+    HostInBackground host(folder,
+                          draftThenHold(captured, written, {waitListed("\\", "Draft text, edited_2.scrap"), listRoot}));
     const ScopeExit release([&] { written.set(); });
     ASSERT_TRUE(captured.wait(waitLimitMs));
     ASSERT_TRUE(putText(L"Draft text, edited"));
@@ -222,9 +222,9 @@ TEST(Lookout, LimitsDuplicatesAndExclusion) {
     // notification), and the next accepted copy shows it took no identifier.
     PluginFolder folder("[history]\r\nmax_chars=8\r\nmax_entries=2\r\n");
     HostRun run = runInitialised(folder, {"clip-text Alpha", waitListed("\\", "Alpha_1.scrap"),
-                                          "clip-text Alpha", "pump 0",             // duplicate
-                                          "clip-text \"Too long!\"", "pump 0",     // 9 > 8
-                                          "clip-text-excluded Secret", "pump 0",   // excluded
+                                          "clip-text Alpha", "pump 0",                      // duplicate
+                                          "clip-text \"Too long!\"", "pump 0",              // 9 > 8
+                                          "clip-text-excluded Secret", "pump 0",            // excluded
                                           "clip-text Beta", waitListed("\\", "Beta_2.scrap"),
                                           "clip-text Alpha", waitListed("\\", "Alpha_3.scrap"),  // evicts 1
                                           listRoot});

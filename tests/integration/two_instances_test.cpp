@@ -89,19 +89,19 @@ TEST_F(TwoInstances, OnlyTheWriterCapturesTheOtherFollowsAndTakesOverWhenItEnds)
         aCopied("a-copied"), bListed("b-listed"), aEnded("a-ended");
     // The first instance writes. After the second one's last look it pins
     // once more, so the second one must take over from the disk.
-    HostInBackground a(plugin, scriptText({"init", "clip-text \"From A\"", waitListed("\\", "From A_1.scrap"),
-                                       signal(aStarted), await(bStarted), pin(L"pin1.txt"), signal(aPinned),
-                                       await(bLooked), pin(L"pin2.txt"), "clip-text \"Shared copy\"",
-                                       waitListed("\\", "Shared copy_4.scrap"), signal(aCopied), await(bListed),
-                                       pin(L"pin3.txt")}));
+    HostInBackground a(
+        plugin, scriptText({"init", "clip-text \"From A\"", waitListed("\\", "From A_1.scrap"), signal(aStarted),
+                            await(bStarted), pin(L"pin1.txt"), signal(aPinned), await(bLooked), pin(L"pin2.txt"),
+                            "clip-text \"Shared copy\"", waitListed("\\", "Shared copy_4.scrap"), signal(aCopied),
+                            await(bListed), pin(L"pin3.txt")}));
     ASSERT_TRUE(aStarted.wait(waitMs));
     // The second instance starts while the first one runs. It waits until its
     // listings show what the first one wrote: it looks at the files again.
-    HostInBackground b(plugin, scriptText({"init", listRoot, signal(bStarted), await(aPinned), waitEntries(workFolder, 1),
-                                       listWork, signal(bLooked), await(aCopied),
-                                       waitListed("\\", "Shared copy_4.scrap"), waitEntries(workFolder, 2), listRoot,
-                                       listWork, signal(bListed), await(aEnded), "clip-text \"After A\"",
-                                       waitListed("\\", "After A_6.scrap"), pin(L"pin4.txt"), listRoot, listWork}));
+    HostInBackground b(plugin, scriptText({"init", listRoot, signal(bStarted), await(aPinned),
+                                           waitEntries(workFolder, 1), listWork, signal(bLooked), await(aCopied),
+                                           waitListed("\\", "Shared copy_4.scrap"), waitEntries(workFolder, 2),
+                                           listRoot, listWork, signal(bListed), await(aEnded), "clip-text \"After A\"",
+                                           waitListed("\\", "After A_6.scrap"), pin(L"pin4.txt"), listRoot, listWork}));
     const HostRun first = a.finish();
     aEnded.set();
     const HostRun second = b.finish();
@@ -136,8 +136,9 @@ TEST_F(TwoInstances, TheReaderRefusesChangesAndLeavesTheFilesAlone) {
     const std::string putPin = pin(L"pin2.txt");
     const std::string makeFolder = "mkdir \"\\! menu\\! StickyScraps\\New\"";
     const std::string deletePin = "delete \"" + workFolder + "\\First pin_1.scrap\"";
-    HostInBackground b(plugin, scriptText({"init", waitEntries(workFolder, 1), listWork, signal(bReady), await(snapshotTaken),
-                                       putPin, makeFolder, deletePin, listWork, signal(bDone)}));
+    HostInBackground b(
+        plugin, scriptText({"init", waitEntries(workFolder, 1), listWork, signal(bReady), await(snapshotTaken), putPin,
+                            makeFolder, deletePin, listWork, signal(bDone)}));
     ASSERT_TRUE(bReady.wait(waitMs));
     const std::map<std::wstring, std::string> before = filesOf(plugin);
     snapshotTaken.set();

@@ -289,7 +289,8 @@ TEST_F(LookoutWindowTest, WriteFailsWhenClipboardStaysBusy) {
     {
         // The real clipboard, held by the other thread; the waits between
         // the attempts are recorded instead of slept.
-        const ScopedReplacement<ClipboardOpenCalls> recordWaits(clipboardOpenCalls(), {OpenClipboard, OpenScript::wait});
+        const ScopedReplacement<ClipboardOpenCalls> recordWaits(clipboardOpenCalls(),
+                                                                {OpenClipboard, OpenScript::wait});
         written = writeClipboardText(L"after");
     }
     release = true;

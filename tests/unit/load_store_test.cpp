@@ -44,8 +44,10 @@ protected:
 
 TEST_F(LoadStoreTest, HistoryKeepsFileOrderAndDropsObjectsWithoutText) {
     const std::string index = framedIndex({
-        "{\"id\":5,\"time\":\"" + T + "\",\"source\":\"a.exe\",\"chars\":999,\"lines\":7,\"sourcePath\":\"C:\\a.exe\","
-        "\"edited\":1,\"editedTime\":\"" + T2 + "\",\"dist\":3,\"pathResolved\":1,\"resolvedFormat\":2}",
+        "{\"id\":5,\"time\":\"" + T +
+            "\",\"source\":\"a.exe\",\"chars\":999,\"lines\":7,\"sourcePath\":\"C:\\a.exe\","
+            "\"edited\":1,\"editedTime\":\"" +
+            T2 + "\",\"dist\":3,\"pathResolved\":1,\"resolvedFormat\":2}",
         "{\"id\":3,\"time\":\"" + T + "\",\"source\":\"missing.exe\"}",
         "{\"id\":9,\"time\":\"" + T + "\",\"source\":\"empty.exe\"}",
         "{\"id\":4,\"time\":\"broken\",\"source\":\"b.exe\",\"chars\":2,\"lines\":1,\"edited\":1,"
@@ -138,7 +140,8 @@ TEST_F(LoadStoreTest, NextIdentifierIsAboveEveryLoadedOne) {
         folder.writeBytes(L"Tindral_history.json", framedIndex({object(c.history, "")}));
         folder.writeBytes(L"history\\" + id(c.history) + L".scrap", utf16EntryFile(L"h"));
         // A pinned object without its file does not count.
-        folder.writeBytes(L"Tindral_sticky.json", framedIndex({object(c.sticky, ",\"category\":\"A\""), object(500, "")}));
+        folder.writeBytes(L"Tindral_sticky.json",
+                          framedIndex({object(c.sticky, ",\"category\":\"A\""), object(500, "")}));
         folder.writeBytes(L"sticky\\" + id(c.sticky) + L".scrap", utf16EntryFile(L"s"));
         folder.writeBytes(L"Tindral_textbaustein.json", framedIndex({object(c.block, ",\"name\":\"n\"")}));
         folder.writeBytes(L"textbaustein\\" + id(c.block) + L".scrap", utf16EntryFile(L"b"));
@@ -157,7 +160,7 @@ TEST_F(LoadStoreTest, HighestIdentifierDoesNotWrapTheCounter) {
     // 4294967296 reads as 4294967295, which leaves nothing above it; handing
     // out 0, 1, 2, ... next would overwrite entry 2's file.
     put(L"Tindral_history.json", framedIndex({"{\"id\":4294967296,\"time\":\"" + T + "\",\"source\":\"x\"}",
-                                          "{\"id\":2,\"time\":\"" + T + "\",\"source\":\"x\"}"}));
+                                              "{\"id\":2,\"time\":\"" + T + "\",\"source\":\"x\"}"}));
     putText(L"history\\4294967295.scrap", L"top");
     putText(L"history\\2.scrap", L"two");
     load();
@@ -195,11 +198,12 @@ TEST_F(LoadStoreTest, PinnedEntriesAreRepairedAndTheirIndexRewritten) {
     put(L"Tindral_sticky_categories.txt", "Work\r\nWork\r\nEmpty\r\n");
     put(L"Tindral_sticky.json",
         framedIndex({
-            "{\"id\":1,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"a.exe\",\"comment\":\"from index\",\"extra\":5}",
+            "{\"id\":1,\"category\":\"Work\",\"time\":\"" + T +
+                "\",\"source\":\"a.exe\",\"comment\":\"from index\",\"extra\":5}",
             "{\"id\":2,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"b.exe\",\"sourcePath\":\"C:\\b.exe\"}",
             "{\"id\":3,\"category\":\"Gone\",\"time\":\"" + T + "\",\"source\":\"c.exe\"}",
-            "{\"id\":4,\"category\":\"New/Sub\",\"time\":\"" + T + "\",\"source\":\"d.exe\",\"edited\":1,\"editedTime\":\"" +
-                T2 + "\",\"dist\":6,\"comment\":\"stale\"}",
+            "{\"id\":4,\"category\":\"New/Sub\",\"time\":\"" + T +
+                "\",\"source\":\"d.exe\",\"edited\":1,\"editedTime\":\"" + T2 + "\",\"dist\":6,\"comment\":\"stale\"}",
             "{\"id\":5,\"time\":\"" + T + "\",\"source\":\"e.exe\",\"edited\":1}",
         }));
     putText(L"sticky\\1.scrap", L"one");
@@ -238,9 +242,10 @@ TEST_F(LoadStoreTest, PinnedEntriesAreRepairedAndTheirIndexRewritten) {
     EXPECT_EQ(bytesOf(L"Tindral_sticky.json"),
               framedIndex({
                   "{\"id\":1,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"a.exe\"}",
-                  "{\"id\":2,\"category\":\"Unsortiert\",\"time\":\"" + T + "\",\"source\":\"b.exe\",\"sourcePath\":\"C:\\b.exe\"}",
-                  "{\"id\":4,\"category\":\"New/Sub\",\"time\":\"" + T + "\",\"source\":\"d.exe\",\"edited\":1,\"editedTime\":\"" +
-                      T2 + "\",\"dist\":6}",
+                  "{\"id\":2,\"category\":\"Unsortiert\",\"time\":\"" + T +
+                      "\",\"source\":\"b.exe\",\"sourcePath\":\"C:\\b.exe\"}",
+                  "{\"id\":4,\"category\":\"New/Sub\",\"time\":\"" + T +
+                      "\",\"source\":\"d.exe\",\"edited\":1,\"editedTime\":\"" + T2 + "\",\"dist\":6}",
                   "{\"id\":5,\"category\":\"Unsortiert\",\"time\":\"" + T + "\",\"source\":\"e.exe\"}",
               }));
 }
@@ -307,22 +312,24 @@ TEST_F(LoadStoreTest, TextBlocksKeepTheirIndexUnlessACommentMoved) {
 
     put(L"Tindral_textbaustein.json",
         framedIndex({greeting, "{\"id\":2,\"name\":\"Lost\",\"time\":\"" + T + "\"}",
-                "{\"id\":4,\"name\":\"Old\",\"time\":\"" + T + "\",\"comment\":\"moved\"}"}));
+                     "{\"id\":4,\"name\":\"Old\",\"time\":\"" + T + "\",\"comment\":\"moved\"}"}));
     putText(L"textbaustein\\4.scrap", L"old block");
     EntryStore again;
     loadStore(again);
     ASSERT_EQ(idsOf(again.textbaustein), (std::vector<uint32_t>{1, 4}));
     EXPECT_EQ(again.textbaustein[1].comment, L"moved");
     EXPECT_EQ(bytesOf(L"textbaustein\\4.comment"), utf16EntryFile(L"moved"));
-    EXPECT_EQ(bytesOf(L"Tindral_textbaustein.json"),
-              framedIndex({greeting, "{\"id\":4,\"name\":\"Old\",\"time\":\"" + T + "\",\"fragments\":0,\"entwurf\":1}"}));
+    EXPECT_EQ(
+        bytesOf(L"Tindral_textbaustein.json"),
+        framedIndex({greeting, "{\"id\":4,\"name\":\"Old\",\"time\":\"" + T + "\",\"fragments\":0,\"entwurf\":1}"}));
 }
 
 // ---- screenshots -------------------------------------------------------------------
 
 TEST_F(LoadStoreTest, ScreenshotsNeedTheirImageAndLeaveCategoriesAlone) {
     const std::string index = framedIndex({
-        "{\"id\":5,\"time\":\"" + T + "\",\"source\":\"s.exe\",\"size\":1234,\"sourcePath\":\"C:\\s.exe\",\"category\":\"Shots\"}",
+        "{\"id\":5,\"time\":\"" + T +
+            "\",\"source\":\"s.exe\",\"size\":1234,\"sourcePath\":\"C:\\s.exe\",\"category\":\"Shots\"}",
         "{\"id\":6,\"time\":\"" + T + "\",\"source\":\"s.exe\",\"size\":10}",
         "{\"id\":7,\"time\":\"bad\",\"source\":\"s.exe\",\"size\":3}",
     });
@@ -369,7 +376,7 @@ TEST_F(LoadStoreTest, TwoObjectsWithTheSameIdAreBothLoaded) {
 TEST_F(LoadStoreTest, UnreadableTimesOfPinnedEntriesAndTextBlocksBecomeNow) {
     put(L"Tindral_sticky.json",
         framedIndex({"{\"id\":1,\"category\":\"A\",\"time\":\"2024-99-01T00:00:00\",\"source\":\"s\",\"edited\":1,"
-                "\"editedTime\":\"later\",\"dist\":4}"}));
+                     "\"editedTime\":\"later\",\"dist\":4}"}));
     put(L"Tindral_textbaustein.json", framedIndex({"{\"id\":2,\"name\":\"n\",\"time\":\"\"}"}));
     putText(L"sticky\\1.scrap", L"s");
     putText(L"textbaustein\\2.scrap", L"t");
