@@ -96,12 +96,12 @@ TEST_F(ListerTest, FilesOpenWithTheirEncodingAndTheStatusOfAFreshWindow) {
     };
     const std::vector<Case> cases = {
         {L"bom_1.scrap", bom + "a", "a", "UTF-8", "1 chars, 1 lines", false},
-        {L"utf16_2.scrap", std::string("\xFF\xFE" "a\0", 4), "a", "UTF-16LE", "1 chars, 1 lines", false},
+        {L"utf16_2.scrap", utf16EntryFile(L"a"), "a", "UTF-16LE", "1 chars, 1 lines", false},
         {L"ansi_3.scrap", "a\xE4" "b", ansiAsUtf8("a\xE4" "b"), "ANSI", "3 chars, 1 lines", false},
         {L"plain_4.scrap", "Gr\xC3\xBC\xC3\x9F" "e\r\nline", "Gr\xC3\xBC\xC3\x9F" "e{CR}{LF}line", "UTF-8",
          "11 chars, 2 lines", false},
         {L"empty_5.scrap", "", "", "UTF-8", "0 chars, 1 lines", false},
-        {L"bomonly_6.scrap", "\xFF\xFE", "", "UTF-16LE", "0 chars, 1 lines", false},
+        {L"bomonly_6.scrap", utf16EntryFile(L""), "", "UTF-16LE", "0 chars, 1 lines", false},
         {L"ansiexport_7.scrap", bom + "x y", "x y", "UTF-8", "3 chars, 1 lines", true},
     };
     std::vector<std::string> script;

@@ -4,6 +4,7 @@
 
 #include "plugin_folder_fixture.h"
 #include "support/scoped_fake.h"
+#include "support/store_files.h"
 #include "support/temp_folder.h"
 #include "shared/language.h"
 #include "shared/text_files.h"
@@ -397,12 +398,9 @@ public:
         CloseClipboard();
         return ok;
     }
-    bool putText(const std::wstring& text) { return put({{CF_UNICODETEXT, utf16Bytes(text, true)}}); }
-    static std::string utf16Bytes(const std::wstring& text, bool terminated) {
-        std::string bytes(reinterpret_cast<const char*>(text.c_str()), text.size() * sizeof(wchar_t));
-        if (terminated) bytes.append(2, '\0');
-        return bytes;
-    }
+    bool putText(const std::wstring& text) { return put({{CF_UNICODETEXT, terminated(text)}}); }
+    // The UTF-16LE units of the text and a terminating NUL unit.
+    static std::string terminated(const std::wstring& text) { return utf16le(text) + std::string(2, '\0'); }
 
 private:
     HWND window_ = nullptr;
@@ -441,10 +439,10 @@ TEST_F(CaptureClipboardTextTest, HostileBlocks) {
         int maxChars;
         std::wstring expected;  // empty: nothing captured
     };
-    const std::string bigUnterminated = ClipboardWriter::utf16Bytes(std::wstring(1500000, L'q'), false);
+    const std::string bigUnterminated = utf16le(std::wstring(1500000, L'q'));
     const Case cases[] = {
-        {"no terminator", ClipboardWriter::utf16Bytes(L"abc", false), 0, std::wstring(L"abc").substr(0, 3 - lostToTerminator)},
-        {"odd size", ClipboardWriter::utf16Bytes(L"abcd", false) + "Z", 0, L"abcd"},
+        {"no terminator", utf16le(L"abc"), 0, std::wstring(L"abc").substr(0, 3 - lostToTerminator)},
+        {"odd size", utf16le(L"abcd") + "Z", 0, L"abcd"},
         {"one byte", std::string("Z"), 0, L""},
         {"zero first", std::string("\0\0x\0", 4), 0, L""},
         {"text then zero then garbage", std::string("k\0\0\0g\0a\0", 8), 0, L"k"},
@@ -470,7 +468,7 @@ TEST_F(CaptureClipboardTextTest, ExclusionFormatIsHonouredUnlessSwitchedOff) {
     const UINT exclude = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
     ASSERT_NE(exclude, 0u);
     const auto excludedText = std::vector<std::pair<UINT, std::string>>{
-        {CF_UNICODETEXT, ClipboardWriter::utf16Bytes(L"secret", true)}, {exclude, std::string(1, '\0')}};
+        {CF_UNICODETEXT, ClipboardWriter::terminated(L"secret")}, {exclude, std::string(1, '\0')}};
 
     ASSERT_TRUE(clipboard.put(excludedText));
     EXPECT_TRUE(clipboardMarkedExcluded());
