@@ -15,16 +15,16 @@ std::wstring trimmed(const std::wstring& text) {
     return text.substr(first, last - first + 1);
 }
 
+}  // namespace
+
 const CommandInfo* findCommand(const std::wstring& name) {
-    for (const auto* table : {&pluginCommands(), &hostCommands(), &listerCommands()}) {
+    for (const auto* table : {&pluginCommands(), &hostCommands(), &listerCommands(), &waitCommands()}) {
         for (const CommandInfo& command : *table) {
             if (wideFromUtf8(command.name) == name) return &command;
         }
     }
     return nullptr;
 }
-
-}  // namespace
 
 void printError(const std::string& message) { writeLine("ERROR " + message); }
 
@@ -36,6 +36,20 @@ bool integerArgument(const std::wstring& text, long long& value) {
     if (parseInteger(text, value)) return true;
     printError("not a number: " + escapeForOutput(text));
     return false;
+}
+
+bool integerInRange(const std::wstring& text, long long high, const char* what, long long& value) {
+    if (!integerArgument(text, value)) return false;
+    if (value >= 0 && value <= high) return true;
+    printError(std::string(what) + " out of range (0 to " + std::to_string(high) + ")");
+    return false;
+}
+
+bool millisecondsArgument(const std::wstring& text, DWORD& milliseconds) {
+    long long value = 0;
+    if (!integerInRange(text, 600000, "milliseconds", value)) return false;
+    milliseconds = static_cast<DWORD>(value);
+    return true;
 }
 
 void runScriptLine(HostContext& context, const std::wstring& rawLine) {

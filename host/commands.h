@@ -11,8 +11,12 @@ using Arguments = std::vector<std::wstring>;
 
 struct HostContext {
     Plugin plugin;
-    bool quit = false;  // set by the quit command
+    bool quit = false;  // set by the quit command and by a wait that ran out of time
+    int exitCode = 0;   // the stand-in's exit code when quit is set
 };
+
+// The exit code of a script ended by a wait whose condition never came.
+constexpr int kWaitFailedExitCode = 4;
 
 struct CommandInfo {
     const char* name;
@@ -30,6 +34,10 @@ const std::vector<CommandInfo>& pluginCommands();
 const std::vector<CommandInfo>& hostCommands();
 // The commands that drive the Lister plug-in in viewer windows.
 const std::vector<CommandInfo>& listerCommands();
+// The commands that wait, with a time limit, for a condition to come.
+const std::vector<CommandInfo>& waitCommands();
+// The command of that name in any of the tables, or null.
+const CommandInfo* findCommand(const std::wstring& name);
 
 // Runs one script line (comments and blank lines do nothing): prints the
 // line itself as "> line" and then the command's output.
@@ -48,3 +56,8 @@ Function requireExport(const HostContext& context, const char* name) {
 }
 // Parses the argument as an integer; prints an error and returns false if it is none.
 bool integerArgument(const std::wstring& text, long long& value);
+// An integer from 0 to `high`; prints "<what> out of range" or another
+// error and returns false otherwise.
+bool integerInRange(const std::wstring& text, long long high, const char* what, long long& value);
+// A time of 0 to 600000 ms; prints an error and returns false otherwise.
+bool millisecondsArgument(const std::wstring& text, DWORD& milliseconds);

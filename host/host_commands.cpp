@@ -26,14 +26,6 @@ bool yesNo(const std::wstring& word, bool& value) {
 
 void printCount(size_t count) { writeLine("count " + std::to_string(count)); }
 
-bool millisecondsArgument(const std::wstring& text, DWORD& milliseconds) {
-    long long value = 0;
-    if (!integerArgument(text, value)) return false;
-    if (value < 0 || value > 600000) return printError("milliseconds out of range (0 to 600000)"), false;
-    milliseconds = static_cast<DWORD>(value);
-    return true;
-}
-
 void answer(HostContext&, const Arguments& arguments) {
     std::vector<bool> answers;
     for (const std::wstring& word : arguments) {
@@ -124,12 +116,20 @@ void signalCommand(HostContext&, const Arguments& arguments) {
     writeLine("signalled " + escapeForOutput(arguments[0]));
 }
 
+// <name> <ms> [sent-only]: with sent-only, nothing posted is taken from the
+// queue while it waits, as for a thread inside a call to another program.
 void awaitCommand(HostContext&, const Arguments& arguments) {
     DWORD milliseconds = 0;
     if (!millisecondsArgument(arguments[1], milliseconds)) return;
+    const bool sentOnly = arguments.size() > 2;
+    if (sentOnly && arguments[2] != L"sent-only")
+        return printError("expected sent-only: " + escapeForOutput(arguments[2]));
     const HANDLE event = namedEvent(arguments[0]);
     if (!event) return printError("cannot open " + escapeForOutput(arguments[0]));
-    switch (pumpMessagesUntil(event, milliseconds)) {
+    PumpEnd end = PumpEnd::TimedOut;
+    if (sentOnly) end = waitServingSentMessages(&event, 1, milliseconds) == 0 ? PumpEnd::Signalled : PumpEnd::TimedOut;
+    else end = pumpMessagesUntil(event, milliseconds);
+    switch (end) {
     case PumpEnd::Signalled:
         return writeLine("signalled " + escapeForOutput(arguments[0]));
     case PumpEnd::TimedOut:
@@ -324,7 +324,7 @@ const std::vector<CommandInfo>& hostCommands() {
         {"pump", 1, 1, "<ms>", pump},
         {"sleep", 1, 1, "<ms>", sleepCommand},
         {"signal", 1, 1, "<name>", signalCommand},
-        {"await", 2, 2, "<name> <ms>", awaitCommand},
+        {"await", 2, 3, "<name> <ms> [sent-only]", awaitCommand},
         {"echo", 0, kAnyCount, "<text>", echo},
         {"quit", 0, 0, "", quit},
         {"setenv", 1, 2, "<name> [value]", setEnvironment},

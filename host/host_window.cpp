@@ -13,6 +13,7 @@ HWND mainWindow = nullptr;
 HWND panelWindow = nullptr;
 std::vector<WPARAM> commands;
 unsigned closeMessages = 0;
+unsigned clipboardUpdates = 0;
 
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -23,6 +24,9 @@ LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_SIZE:
         if (panelWindow) MoveWindow(panelWindow, 4, 4, LOWORD(lParam) - 8, 20, TRUE);
+        return 0;
+    case WM_CLIPBOARDUPDATE:
+        ++clipboardUpdates;
         return 0;
     case WM_CLOSE:
         ++closeMessages;  // counted, since the file manager would end here
@@ -109,6 +113,7 @@ HWND createHostWindow(HINSTANCE instance) {
     if (!mainWindow) return nullptr;
     panelWindow = CreateWindowExW(0, L"STATIC", L"C:\\", WS_CHILD | WS_VISIBLE, 4, 4, 600, 20, mainWindow, nullptr,
                                   instance, nullptr);
+    AddClipboardFormatListener(mainWindow);
     ShowWindow(mainWindow, SW_SHOWNOACTIVATE);
     UpdateWindow(mainWindow);
     return mainWindow;
@@ -125,6 +130,8 @@ const std::vector<WPARAM>& recordedCommands() { return commands; }
 void clearRecordedCommands() { commands.clear(); }
 
 unsigned mainWindowCloseMessages() { return closeMessages; }
+
+unsigned clipboardUpdateMessages() { return clipboardUpdates; }
 
 bool pumpMessages(DWORD milliseconds) {
     return pumpMessagesUntil(nullptr, milliseconds) != PumpEnd::Quit;

@@ -21,6 +21,9 @@ void clearRecordedCommands();
 // How many WM_CLOSE messages the main window received (and ignored): the
 // file manager would have ended at the first.
 unsigned mainWindowCloseMessages();
+// How many clipboard notifications (WM_CLIPBOARDUPDATE) the main window, a
+// clipboard format listener like the plug-in's window, has received.
+unsigned clipboardUpdateMessages();
 
 // Runs the message loop for `milliseconds`. Returns false when WM_QUIT came.
 bool pumpMessages(DWORD milliseconds);

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr DWORD kFinalPumpMilliseconds = 200;
-
 std::vector<std::wstring> splitLines(const std::wstring& text) {
     std::vector<std::wstring> lines;
     size_t start = 0;
@@ -130,7 +128,7 @@ int runStandIn(const std::wstring& folder, const wchar_t* scriptFile) {
         }
         for (const std::wstring& line : splitLines(script)) {
             runScriptLine(context, line);
-            if (context.quit) return 0;
+            if (context.quit) return context.exitCode;
         }
     } else {
         // Never freed: its reading thread may still sit in ReadFile when the stand-in ends.
@@ -138,10 +136,10 @@ int runStandIn(const std::wstring& folder, const wchar_t* scriptFile) {
         std::wstring line;
         while (input.next(line)) {
             runScriptLine(context, line);
-            if (context.quit) return 0;
+            if (context.quit) return context.exitCode;
         }
     }
-    pumpMessages(kFinalPumpMilliseconds);
+    pumpMessages(0);  // what the last command left in the queue
     return 0;
 }
 

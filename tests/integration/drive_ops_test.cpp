@@ -58,39 +58,27 @@ private:
     HostRun run_;
 };
 
-std::string entryFile(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    return bytes;
-}
-
-std::string indexFile(const Lines& objects) {
-    std::string text = "{\n\"entries\": [\n";
-    for (size_t i = 0; i < objects.size(); ++i) text += objects[i] + (i + 1 < objects.size() ? ",\n" : "");
-    return text + "\n]\n}\n";
-}
-
 // Store files as a previous session left them.
 struct PreparedStore {
     Lines history, sticky, blocks, screenshots;
     std::string categories;
 
     void addHistory(const PluginFolder& folder, unsigned id, const std::wstring& text, bool path = false) {
-        folder.writeBytes(L"history\\" + std::to_wstring(id) + L".scrap", entryFile(text));
+        folder.writeBytes(L"history\\" + std::to_wstring(id) + L".scrap", utf16EntryFile(text));
         history.push_back("{\"id\":" + std::to_string(id) +
                           ",\"time\":\"2024-05-01T10:00:00\",\"source\":\"notepad.exe\",\"chars\":" +
                           std::to_string(text.size()) + ",\"lines\":1" +
                           (path ? ",\"pathResolved\":1,\"resolvedFormat\":0}" : "}"));
     }
     void addPinned(const PluginFolder& folder, unsigned id, const std::wstring& text, const std::string& category) {
-        folder.writeBytes(L"sticky\\" + std::to_wstring(id) + L".scrap", entryFile(text));
+        folder.writeBytes(L"sticky\\" + std::to_wstring(id) + L".scrap", utf16EntryFile(text));
         sticky.push_back("{\"id\":" + std::to_string(id) + ",\"category\":\"" + category +
                          "\",\"time\":\"2024-05-01T10:00:00\",\"source\":\"winword.exe\"}");
         categories += category + "\r\n";
     }
     void addBlock(const PluginFolder& folder, unsigned id, const std::string& name, const std::wstring& text,
                   bool draft) {
-        folder.writeBytes(L"textbaustein\\" + std::to_wstring(id) + L".scrap", entryFile(text));
+        folder.writeBytes(L"textbaustein\\" + std::to_wstring(id) + L".scrap", utf16EntryFile(text));
         blocks.push_back("{\"id\":" + std::to_string(id) + ",\"name\":\"" + name +
                          "\",\"time\":\"2024-05-01T10:00:00\",\"fragments\":1,\"entwurf\":" + (draft ? "1" : "0") +
                          "}");
@@ -103,10 +91,10 @@ struct PreparedStore {
                               std::to_string(image.size()) + "}");
     }
     void write(const PluginFolder& folder) const {
-        folder.writeText(L"Tindral_history.json", indexFile(history));
-        folder.writeText(L"Tindral_sticky.json", indexFile(sticky));
-        folder.writeText(L"Tindral_textbaustein.json", indexFile(blocks));
-        folder.writeText(L"Tindral_screenshots.json", indexFile(screenshots));
+        folder.writeText(L"Tindral_history.json", framedIndex(history));
+        folder.writeText(L"Tindral_sticky.json", framedIndex(sticky));
+        folder.writeText(L"Tindral_textbaustein.json", framedIndex(blocks));
+        folder.writeText(L"Tindral_screenshots.json", framedIndex(screenshots));
         folder.writeText(L"Tindral_sticky_categories.txt", categories);
     }
 };
@@ -201,12 +189,12 @@ TEST(DriveOps, ClearingTheHistoryAsksThenTellsAndKeepsEverythingElse) {
     clear << "init";
     clear << "answer no";
     const size_t declined = clear << "exec \"\\! menu\\! Clear history\" open";
-    clear << "pump 200";
+    clear << "pump 0";  // what the plug-in posted to the main window
     const size_t noCommands = clear << "commands";
     const size_t kept = clear << "list \\";
     clear << "answer yes";
     const size_t confirmed = clear << "exec \"\\! menu\\! Clear history\" open";
-    clear << "pump 200";
+    clear << "pump 0";
     const size_t commands = clear << "commands";
     const size_t asked = clear << "questions";
     const size_t root = clear << "list \\";
@@ -265,7 +253,7 @@ TEST(DriveOps, HistoryEntriesArePinnedByCopyAndByMoveAndPinnedEntriesRefiled) {
     EXPECT_EQ(pin.names(root), (Lines{"! menu", "Hello_12.scrap"})) << "the history keeps its entry";
     EXPECT_EQ(pin.names(pinnedRoot), (Lines{"Home", "Work", "Unsortiert"}));
     for (const wchar_t* file : {L"sticky\\13.scrap", L"sticky\\14.scrap", L"sticky\\15.scrap", L"sticky\\16.scrap"})
-        EXPECT_EQ(fileText(folder, file), entryFile(L"Hello"));
+        EXPECT_EQ(fileText(folder, file), utf16EntryFile(L"Hello"));
     EXPECT_EQ(fileText(folder, L"Tindral_sticky_categories.txt"), "Work\r\nUnsortiert\r\nHome\r\n");
     const std::string index = fileText(folder, L"Tindral_sticky.json");
     EXPECT_TRUE(has(index, "{\"id\":13,\"category\":\"Home\",")) << index;
@@ -319,7 +307,7 @@ TEST(DriveOps, TextBlocksAreRenamedFinishedReopenedAndFedWithFragments) {
     EXPECT_TRUE(has(index, "{\"id\":5,\"name\":\"Welcome\",")) << index;
     EXPECT_TRUE(has(index, ",\"fragments\":1,\"entwurf\":0}")) << index;
     EXPECT_TRUE(has(index, ",\"fragments\":2,\"entwurf\":1,\"appendStart\":9,\"appendEnd\":14}")) << index;
-    EXPECT_EQ(fileText(folder, L"textbaustein\\13.scrap"), entryFile(L"Hello\r\n\r\nHello"));
+    EXPECT_EQ(fileText(folder, L"textbaustein\\13.scrap"), utf16EntryFile(L"Hello\r\n\r\nHello"));
     EXPECT_TRUE(folder.exists(L"history\\12.scrap")) << "the history entry stays";
 
     Script reopen;
@@ -402,19 +390,21 @@ TEST(DriveOps, ActionRowsPauseLookoutAndOpeningPutsTheTextBackUncaptured) {
     Script act;
     act << "init";
     const size_t pause = act << "exec \"\\! menu\\! Pause Lookout\" open";
-    act << "pump 200";
+    act << "pump 0";  // what the plug-in posted to the main window
     const size_t reread = act << "commands";
     const size_t menu = act << "list \"\\! menu\"";
     act << "clip-text \"while paused\"";
-    act << "pump 500";
+    act << "pump 0";  // its notification, handled while paused
     const size_t paused = act << "list \\";
     const size_t resume = act << "exec \"\\! menu\\! Resume Lookout\" open";
     act << "clip-text captured";
-    act << "pump 500";
+    act << waitListed("\\", "captured_13.scrap");  // the paused copy took no identifier
     const size_t captured = act << "list \\";
     const size_t open = act << "exec \\Hello_12.scrap open";
-    act << "pump 500";
+    act << "pump 0";  // the notification of the plug-in's own write
     const size_t clipboard = act << "clip-read";
+    act << "clip-text after";
+    act << waitListed("\\", "after_14.scrap");  // nor did the own write
     const size_t notCaptured = act << "list \\";
     const size_t screenshot = act << "exec \"\\! Screenshots\\mspaint_7.bmp\" open";
     const size_t overview = act << "exec \"\\! menu\\! Screenshots\" properties";

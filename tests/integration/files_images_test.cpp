@@ -20,6 +20,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+const std::string paths = "\\! Paths";
+const std::string shots = "\\! Screenshots";
 const std::string listPaths = "list \"\\! Paths\"";
 const std::string listShots = "list \"\\! Screenshots\"";
 const std::string listRoot = "list \\";
@@ -27,21 +29,21 @@ const std::string listWork = "list \"\\! StickyScraps\\Work\"";
 // What listing an empty folder prints (FsFindFirstW: ERROR_NO_MORE_FILES).
 const std::string emptyListing = "ERROR 18";
 
-void expectCleanRun(const HostRun& run) {
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(run.output.find("CRASH"), std::string::npos) << run.output;
-    for (const std::string& line : run.lines())
-        if (line.rfind("ERROR", 0) == 0) EXPECT_EQ(line, emptyListing) << run.output;
+// A clean run whose only ERROR lines are empty listings.
+void expectCleanListingRun(const HostRun& run) {
+    expectCleanRun(run);
+    for (const std::string& line : run.lines()) {
+        if (line.rfind("ERROR", 0) == 0) {
+            EXPECT_EQ(line, emptyListing) << run.output;
+        }
+    }
 }
 
 // init, then the commands; the helper keeps owning the clipboard for a while
 // so that the plug-in can find the program a copy came from.
 HostRun start(const PluginFolder& folder, const Lines& commands) {
-    std::string script = "init\nclip-hold 800\n";
-    for (const std::string& c : commands) script += c + "\n";
-    HostRun run = runHost(folder, script);
-    expectCleanRun(run);
+    HostRun run = runHost(folder, "init\nclip-hold 800\n" + scriptText(commands));
+    expectCleanListingRun(run);
     return run;
 }
 
@@ -110,7 +112,7 @@ TEST(CopiedFiles, EveryFormatGivesItsPathEntry) {
         SCOPED_TRACE(c.format);
         PluginFolder folder(std::string("[path_resolve]\r\nEnabled=1\r\nFormat=") + c.format + "\r\n");
         const std::string copy = "clip-files C:\\Data\\Report.txt \"D:\\Two words\\b.md\"";
-        HostRun run = start(folder, {copy, "pump 400", listPaths, listRoot});
+        HostRun run = start(folder, {copy, waitEntries(paths, 1), listPaths, listRoot});
         EXPECT_EQ(recordsOf(run, listPaths), Lines{c.entryName}) << run.output;
         EXPECT_EQ(recordsOf(run, listRoot), Lines{"! menu"}) << "path entries are listed only under \"! Paths\"";
         EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or("<missing>"), utf16EntryFile(c.text));
@@ -127,17 +129,21 @@ TEST(CopiedFiles, FiltersDuplicatesAndTheSwitch) {
     PluginFolder folder("[path_resolve]\r\nEnabled=1\r\nAllowExtensions=.txt;.md\r\nAllowFolders=C:\\Data\r\n");
     const std::string mixed = "clip-files C:\\Data\\Report.TXT C:\\Data\\image.png C:\\DataOld\\a.txt C:\\Data";
     const std::string filteredOut = "clip-files C:\\Data\\image.png C:\\Other\\a.txt";
-    HostRun run = start(folder, {filteredOut, "pump 400", listPaths, mixed, "pump 400", mixed, "pump 400", listPaths});
+    // A refused list is looked at on its own (pump 0); the entry after it
+    // shows that it took no identifier.
+    HostRun run =
+        start(folder, {filteredOut, "pump 0", listPaths, mixed, waitListed(paths, "C--Data-Report.TXT_1.scrap"), mixed,
+                       "pump 0", "clip-text Control", waitListed("\\", "Control_2.scrap"), listPaths});
     EXPECT_EQ(recordsOf(run, listPaths, 1, 0), Lines{emptyListing}) << "a list filtered down to nothing leaves no trace";
     EXPECT_EQ(recordsOf(run, listPaths, 3, 1), Lines{"C--Data-Report.TXT_1.scrap\t81\t18"})
         << "filtered, and the same list again is a duplicate of the newest entry";
     EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or(""), utf16EntryFile(L"C:\\Data\\Report.TXT"));
 
     PluginFolder off;  // path capture is off by default
-    HostRun quiet = start(off, {"clip-files C:\\Data\\Report.txt", "pump 400", listPaths, listRoot});
+    HostRun quiet = start(off, {"clip-files C:\\Data\\Report.txt", "pump 0", "clip-text Control",
+                                waitListed("\\", "Control_1.scrap"), listPaths, listRoot});
     EXPECT_EQ(recordsOf(quiet, listPaths), Lines{emptyListing});
-    EXPECT_EQ(recordsOf(quiet, listRoot), Lines{"! menu"});
-    EXPECT_FALSE(off.exists(L"Tindral_history.json"));
+    EXPECT_EQ(recordsOf(quiet, listRoot), (Lines{"! menu", "Control_1.scrap"}));
 }
 
 // ---------------------------------------------------------------- pictures
@@ -149,12 +155,13 @@ TEST(CopiedPictures, ADibBecomesAScreenshotByteForByte) {
     const std::string picture = bmpFile(7, 5, 1);
     ASSERT_TRUE(folder.writeBytes(L"picture.bmp", picture));
     const std::string copy = "clip-dib " + quoted(folder.file(L"picture.bmp"));
-    HostRun run = start(folder, {copy, "pump 400", listShots, copy, "pump 400", listShots, listRoot});
+    HostRun run = start(folder, {copy, waitEntries(shots, 1), listShots, listRoot, copy, "pump 0", "clip-text Control",
+                                 waitListed("\\", "Control_2.scrap"), listShots});
 
     EXPECT_EQ(recordsOf(run, listShots, 3), Lines{"tindral_host_1.bmp\t80\t" + std::to_string(picture.size())})
         << run.output;
-    EXPECT_EQ(recordsOf(run, listShots, 1, 1), Lines{"tindral_host_1.bmp"}) << "the same picture again is dropped";
     EXPECT_EQ(recordsOf(run, listRoot), Lines{"! menu"}) << "a picture is no text entry";
+    EXPECT_EQ(recordsOf(run, listShots, 1, 1), Lines{"tindral_host_1.bmp"}) << "the same picture again is dropped";
     EXPECT_EQ(folder.readBytes(L"screenshots\\1.bmp").value_or("<missing>"), picture);
     EXPECT_FALSE(folder.exists(L"screenshots\\1.bmp.tmp"));
     const std::string index = folder.readBytes(L"Tindral_screenshots.json").value_or("");
@@ -163,12 +170,11 @@ TEST(CopiedPictures, ADibBecomesAScreenshotByteForByte) {
                                     ",\"sourcePath\":\""))
         << index;
     EXPECT_TRUE(contains(index, "\\tindral_host.exe\"}")) << index;
-    EXPECT_FALSE(folder.exists(L"Tindral_history.json"));
 }
 
 TEST(CopiedPictures, ABitmapArrivesAsADibOfItsPixels) {
     PluginFolder folder(fishing);
-    HostRun run = start(folder, {"clip-bitmap 40 30 #FF8000", "pump 400", listShots});
+    HostRun run = start(folder, {"clip-bitmap 40 30 #FF8000", waitEntries(shots, 1), listShots});
     ASSERT_EQ(recordsOf(run, listShots).size(), 1u) << run.output;
     const std::string file = folder.readBytes(L"screenshots\\1.bmp").value_or("");
     ASSERT_GE(file.size(), 54u);
@@ -212,15 +218,18 @@ TEST(CopiedPictures, HostileDibsAreStoredAsGivenWithoutHarm) {
         {L"flat.bmp", flat, 54},
     };
     Lines commands;
+    size_t copies = 0;
     for (const Case& c : cases) {
         ASSERT_TRUE(folder.writeBytes(c.name, c.file));
         commands.push_back("clip-dib " + quoted(folder.file(c.name)));
-        commands.push_back("pump 300");
+        commands.push_back(waitEntries(shots, ++copies));
     }
     std::string tooShort = bmpFile(1, 1, 6).substr(0, 14 + 39);
     ASSERT_TRUE(folder.writeBytes(L"tooShort.bmp", tooShort));
     commands.push_back("clip-dib " + quoted(folder.file(L"tooShort.bmp")));
-    commands.push_back("pump 300");
+    commands.push_back("pump 0");
+    commands.push_back("clip-text Control");  // entry 6: the short block took no identifier
+    commands.push_back(waitListed("\\", "Control_6.scrap"));
     commands.push_back(listShots);
     HostRun run = start(folder, commands);
 
@@ -240,8 +249,9 @@ TEST(CopiedPictures, HostileDibsAreStoredAsGivenWithoutHarm) {
 TEST(CopiedPictures, ExcludedProgramsAndTheSwitch) {
     PluginFolder folder("[image_capture]\r\nFishImage=1\r\nExclude=paint.exe, C:\\Tools\\TINDRAL_HOST.EXE\r\n");
     ASSERT_TRUE(folder.writeBytes(L"picture.bmp", bmpFile(4, 4, 1)));
-    HostRun run = start(folder, {"clip-dib " + quoted(folder.file(L"picture.bmp")), "pump 400", listShots,
-                                 "clip-text \"Text from the same program\"", "pump 400", listRoot});
+    HostRun run = start(folder, {"clip-dib " + quoted(folder.file(L"picture.bmp")), "pump 0", listShots,
+                                 "clip-text \"Text from the same program\"",
+                                 waitListed("\\", "Text from the same p_1.scrap"), listRoot});
     EXPECT_EQ(recordsOf(run, listShots), Lines{emptyListing});
     EXPECT_FALSE(folder.exists(L"screenshots\\1.bmp"));
     EXPECT_EQ(recordsOf(run, listRoot), (Lines{"! menu", "Text from the same p_1.scrap"}))
@@ -249,7 +259,8 @@ TEST(CopiedPictures, ExcludedProgramsAndTheSwitch) {
 
     PluginFolder off;  // image capture is off by default
     ASSERT_TRUE(off.writeBytes(L"picture.bmp", bmpFile(4, 4, 1)));
-    HostRun quiet = start(off, {"clip-dib " + quoted(off.file(L"picture.bmp")), "pump 400", listShots});
+    HostRun quiet = start(off, {"clip-dib " + quoted(off.file(L"picture.bmp")), "pump 0", "clip-text Control",
+                                waitListed("\\", "Control_1.scrap"), listShots});
     EXPECT_EQ(recordsOf(quiet, listShots), Lines{emptyListing});
     EXPECT_FALSE(off.exists(L"Tindral_screenshots.json"));
 }
@@ -282,7 +293,7 @@ TEST(CopiedPictures, LimitsEvictOldUnpinnedScreenshotsOnly) {
         const std::wstring name = L"p" + std::to_wstring(n) + L".bmp";
         ASSERT_TRUE(folder.writeBytes(name, bmpFile(6, 6, static_cast<unsigned char>(n))));
         commands.push_back("clip-dib " + quoted(folder.file(name)));
-        commands.push_back("pump 400");
+        commands.push_back(waitListed(shots, "tindral_host_" + std::to_string(3 + n) + ".bmp"));
         commands.push_back(listShots);
     }
     commands.push_back(listWork);
@@ -306,7 +317,8 @@ TEST(CopiedPictures, ABigNewPictureClearsOutOlderOnesBySize) {
     prepareScreenshots(folder);
     const std::string big = bmpFile(1024, 400, 9);  // 1.2 MB
     ASSERT_TRUE(folder.writeBytes(L"big.bmp", big));
-    HostRun run = start(folder, {"clip-dib " + quoted(folder.file(L"big.bmp")), "pump 600", listShots});
+    HostRun run = start(
+        folder, {"clip-dib " + quoted(folder.file(L"big.bmp")), waitListed(shots, "tindral_host_3.bmp"), listShots});
     EXPECT_EQ(recordsOf(run, listShots), Lines{"tindral_host_3.bmp"}) << run.output;
     EXPECT_FALSE(folder.exists(L"screenshots\\1.bmp"));
     EXPECT_TRUE(folder.exists(L"screenshots\\2.bmp"));

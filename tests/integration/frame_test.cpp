@@ -47,7 +47,7 @@ TEST(Frame, AnsiOnlyHostGetsListingsButNoStartUp) {
 TEST(Frame, WithoutStartUpNothingRewritesTheStoredFiles) {
     PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
     const std::string index =
-        "{\n\"entries\": [\n{\"id\":4,\"category\":\"Work\",\"time\":\"2024-05-01T10:00:00\",\"source\":\"\"}\n]\n}\n";
+        framedIndex({"{\"id\":4,\"category\":\"Work\",\"time\":\"2024-05-01T10:00:00\",\"source\":\"\"}"});
     ASSERT_TRUE(folder.writeBytes(L"sticky\\4.scrap", utf16EntryFile(L"kept")));
     ASSERT_TRUE(folder.writeText(L"Tindral_sticky.json", index));
     ASSERT_TRUE(folder.writeText(L"Tindral_sticky_categories.txt", std::string("Work\r\n")));
@@ -71,13 +71,10 @@ TEST(Frame, WithoutStartUpNothingRewritesTheStoredFiles) {
 TEST(Frame, AnsiPathsWithCodePageCharactersFindTheSameFolder) {
     PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
     // One pinned entry filed under a category with an umlaut.
-    const std::wstring text = L"Ordner";
-    std::string scrap = "\xFF\xFE";
-    scrap.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-    ASSERT_TRUE(folder.writeBytes(L"sticky\\4.scrap", scrap));
-    ASSERT_TRUE(folder.writeText(L"Tindral_sticky.json",
-                                 std::string("{\n\"entries\": [\n{\"id\":4,\"category\":\"M\xC3\xBCller\",\"time\":"
-                                             "\"2024-05-01T10:00:00\",\"source\":\"\"}\n]\n}\n")));
+    ASSERT_TRUE(folder.writeBytes(L"sticky\\4.scrap", utf16EntryFile(L"Ordner")));
+    ASSERT_TRUE(
+        folder.writeText(L"Tindral_sticky.json", framedIndex({"{\"id\":4,\"category\":\"M\xC3\xBCller\",\"time\":"
+                                                              "\"2024-05-01T10:00:00\",\"source\":\"\"}"})));
     const std::string wide = "list \"\\! menu\\! StickyScraps\\M\xC3\xBCller\"";
     const std::string ansi = "list-ansi \"\\! menu\\! StickyScraps\\M\xC3\xBCller\"";
     HostRun run = runHost(folder, "init\n" + wide + "\n" + ansi + "\n");
@@ -86,17 +83,19 @@ TEST(Frame, AnsiPathsWithCodePageCharactersFindTheSameFolder) {
     EXPECT_EQ(listedNames(run, ansi), Lines{"Ordner_4.scrap"}) << run.output;
 }
 
-TEST(Frame, ASettingsChangeIsSeenWithinASecond) {
+TEST(Frame, ASettingsChangeIsSeenWhileThePluginRuns) {
     PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
-    const std::string linuxIni = wineToLinux(folder.file(L"Tindral.ini"));
-    ASSERT_FALSE(linuxIni.empty());
-    // A Linux program rewrites the file 1.5 s from now, while the stand-in
-    // pumps between two listings 3 s apart.
-    LinuxCommandResult edit = runLinuxCommand(
-        "(sleep 1.5; printf '[Settings]\\r\\nStartPaused=1\\r\\n[menu]\\r\\nRootButtons=Pause,Screenshots\\r\\n' > '" +
-        linuxIni + "') >/dev/null 2>&1 &");
+    // Another program rewrites the file once the stand-in has listed the root
+    // with the old settings; the stand-in waits for the new root buttons.
+    const SharedSignal listed("listed");
+    HostInBackground host(
+        folder, "init\nlist \\\nsignal " + listed.name() + "\n" + waitListed("\\", "! Screenshots") + "\nlist \\\n");
+    ASSERT_TRUE(listed.wait(waitLimitMs));
+    const LinuxCommandResult edit = runLinuxCommand(
+        "printf '[Settings]\\r\\nStartPaused=1\\r\\n[menu]\\r\\nRootButtons=Pause,Screenshots\\r\\n' > '" +
+        wineToLinux(folder.file(L"Tindral.ini")) + "'");
     ASSERT_EQ(edit.exitCode, 0) << edit.output;
-    HostRun run = runHost(folder, "init\nlist \\\npump 3000\nlist \\\n");
+    const HostRun run = host.finish();
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(listedNames(run, "list \\", 0), Lines{"! menu"}) << run.output;
     EXPECT_EQ(listedNames(run, "list \\", 1), (Lines{"! menu", "! Resume Lookout", "! Screenshots"})) << run.output;

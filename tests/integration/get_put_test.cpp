@@ -25,10 +25,6 @@ std::string quoted(const std::wstring& text) { return "\"" + toUtf8(text) + "\""
 
 std::string bytesAt(const std::wstring& path) { return readFileBytes(path).value_or("<missing>"); }
 
-std::string le16(const std::wstring& text) {
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-}
-
 // The names of a listing's records (the first field of each record line).
 std::vector<std::string> listedNames(const std::vector<std::string>& lines) {
     std::vector<std::string> names;
@@ -39,11 +35,9 @@ std::vector<std::string> listedNames(const std::vector<std::string>& lines) {
     return names;
 }
 
-// The host ran every command without a crash.
-void expectCleanRun(const HostRun& run) {
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.output.find("CRASH"), std::string::npos) << run.output;
+// The host ran every command without a crash and found every export.
+void expectCompleteRun(const HostRun& run) {
+    expectCleanRun(run);
     EXPECT_EQ(run.output.find("ERROR missing export"), std::string::npos) << run.output;
 }
 
@@ -171,7 +165,7 @@ TEST_F(ReadOutTest, TextEntriesScreenshotsAndSideFilesThroughTheExports) {
                                             " overwrite\n" + getBlock + "\n" + getPinnedView + "\n" + getPinnedCopy +
                                             "\n" + getShot + "\n" + getMissing + "\n" + getUp + "\n" +
                                             "list " + quoted(L"\\! menu\\! StickyScraps\\Work") + "\n");
-    expectCleanRun(run);
+    expectCompleteRun(run);
 
     EXPECT_EQ(run.outputOf(getHistory, 0), result(0));
     EXPECT_EQ(run.outputOf(getHistory, 1), result(1)) << "an existing file without the overwrite flag";
@@ -204,10 +198,10 @@ TEST_F(ReadOutTest, TextEntriesScreenshotsAndSideFilesThroughTheExports) {
 
     // Nothing was changed on disk: a second session still holds every entry.
     const HostRun again = runHost(plugin, "init\n" + getPinnedCopy + " overwrite\n");
-    expectCleanRun(again);
+    expectCompleteRun(again);
     EXPECT_EQ(again.outputOf(getPinnedCopy + " overwrite"), result(0));
     EXPECT_EQ(loadStickyIndex().size(), 1u);
-    EXPECT_EQ(bytesAt(plugin.file(L"sticky\\12.scrap")), "\xFF\xFE" + le16(L"Meeting notes"));
+    EXPECT_EQ(bytesAt(plugin.file(L"sticky\\12.scrap")), utf16EntryFile(L"Meeting notes"));
 }
 
 // ---- writing in -------------------------------------------------------------------
@@ -218,7 +212,7 @@ protected:
         ASSERT_FALSE(plugin.path().empty());
         setPluginFolderForTesting(plugin.path() + L"\\");
         ASSERT_TRUE(local.writeBytes(L"notes.txt", "notes: Gr\xC3\xBC\xC3\x9F" "e\r\n"));
-        ASSERT_TRUE(local.writeBytes(L"utf16.txt", "\xFF\xFE" + le16(L"K\x00E4se \x20AC")));
+        ASSERT_TRUE(local.writeBytes(L"utf16.txt", utf16EntryFile(L"K\x00E4se \x20AC")));
         ASSERT_TRUE(local.writeBytes(L"ansi.txt", "K\xE4se \x80"));
         ASSERT_TRUE(local.writeBytes(L"shot.bmp", smallBmp(0x55)));
         ASSERT_TRUE(local.writeBytes(L"a\\part1.txt", "first"));
@@ -258,7 +252,7 @@ TEST_F(WriteInTest, FilesBecomePinnedEntriesScreenshotsAndDraftFragmentsThatSurv
                                             "\n" + putSecond + "\n" + putUtf16 + "\n" + putAnsi + "\n" + putRoot +
                                             "\n" + putUnknown + "\n" + putHuge + "\n" + putBig + "\n" + getDraft +
                                             "\n" + listWork + "\n" + listDrafts + "\n" + listPinned + "\n");
-    expectCleanRun(run);
+    expectCompleteRun(run);
     for (const std::string& ok : {putNotes, putNotesRoot, putShot, putFirst, putSecond, putUtf16, putAnsi}) {
         EXPECT_EQ(run.outputOf(ok), result(0)) << ok;
     }
@@ -278,12 +272,12 @@ TEST_F(WriteInTest, FilesBecomePinnedEntriesScreenshotsAndDraftFragmentsThatSurv
 
     // The files on disk.
     const std::wstring notesText = L"notes: Gr\x00FC\x00DF" L"e\r\n";
-    EXPECT_EQ(bytesAt(plugin.file(L"sticky\\1.scrap")), "\xFF\xFE" + le16(notesText));
-    EXPECT_EQ(bytesAt(plugin.file(L"sticky\\2.scrap")), "\xFF\xFE" + le16(notesText));
+    EXPECT_EQ(bytesAt(plugin.file(L"sticky\\1.scrap")), utf16EntryFile(notesText));
+    EXPECT_EQ(bytesAt(plugin.file(L"sticky\\2.scrap")), utf16EntryFile(notesText));
     EXPECT_EQ(bytesAt(plugin.file(L"screenshots\\3.bmp")), smallBmp(0x55));
-    EXPECT_EQ(bytesAt(plugin.file(L"textbaustein\\4.scrap")), "\xFF\xFE" + le16(L"first\r\n\r\nsecond"));
-    EXPECT_EQ(bytesAt(plugin.file(L"sticky\\5.scrap")), "\xFF\xFE" + le16(L"K\x00E4se \x20AC"));
-    EXPECT_EQ(bytesAt(plugin.file(L"sticky\\6.scrap")), "\xFF\xFE" + le16(L"K\x00E4se \x20AC"));
+    EXPECT_EQ(bytesAt(plugin.file(L"textbaustein\\4.scrap")), utf16EntryFile(L"first\r\n\r\nsecond"));
+    EXPECT_EQ(bytesAt(plugin.file(L"sticky\\5.scrap")), utf16EntryFile(L"K\x00E4se \x20AC"));
+    EXPECT_EQ(bytesAt(plugin.file(L"sticky\\6.scrap")), utf16EntryFile(L"K\x00E4se \x20AC"));
     EXPECT_EQ(bytesAt(plugin.file(L"Tindral_sticky_categories.txt")), "Work\r\nUnsortiert\r\nEnc\r\n");
     EXPECT_FALSE(plugin.exists(L"history\\7.scrap"));
     EXPECT_FALSE(plugin.exists(L"screenshots\\7.bmp"));
@@ -318,7 +312,7 @@ TEST_F(WriteInTest, FilesBecomePinnedEntriesScreenshotsAndDraftFragmentsThatSurv
                                 quoted(local.file(L"shot3.bmp"));
     const HostRun restart = runHost(plugin, "init\n" + listWork + "\n" + getPinned + "\n" + getShot + "\n" +
                                                 putThird + "\n" + putAgain + "\n" + listWork + "\n");
-    expectCleanRun(restart);
+    expectCompleteRun(restart);
     EXPECT_EQ(listedNames(restart.outputOf(listWork, 0)),
               (std::vector<std::string>{"notes- Gr\xC3\xBC\xC3\x9F" "e_1.scrap", "Screenshot_3.bmp"}));
     EXPECT_EQ(restart.outputOf(getPinned), result(0));
@@ -331,7 +325,7 @@ TEST_F(WriteInTest, FilesBecomePinnedEntriesScreenshotsAndDraftFragmentsThatSurv
               (std::vector<std::string>{"notes- Gr\xC3\xBC\xC3\x9F" "e_1.scrap", "notes- Gr\xC3\xBC\xC3\x9F" "e_7.scrap",
                                         "Screenshot_3.bmp"}))
         << "identifiers go on past the loaded ones";
-    EXPECT_EQ(bytesAt(plugin.file(L"textbaustein\\4.scrap")), "\xFF\xFE" + le16(L"first\r\n\r\nsecond\r\n\r\nfirst"));
+    EXPECT_EQ(bytesAt(plugin.file(L"textbaustein\\4.scrap")), utf16EntryFile(L"first\r\n\r\nsecond\r\n\r\nfirst"));
     const std::vector<TextBlockObject> grown = loadTextBlockIndex();
     ASSERT_EQ(grown.size(), 1u);
     EXPECT_EQ(grown[0].fragments, 3u);
@@ -349,7 +343,7 @@ TEST_F(WriteInTest, AMoveIntoAFolderThatStoresNothingIsRefusedAndKeepsTheFile) {
         script += put(L"notes.txt", target, " move") + "\n" + put(L"shot.bmp", target, " move") + "\n";
     }
     const HostRun run = runHost(plugin, script);
-    expectCleanRun(run);
+    expectCompleteRun(run);
     for (const std::wstring& target : targets) {
         EXPECT_EQ(run.outputOf(put(L"notes.txt", target, " move")), result(6)) << toUtf8(target);
         EXPECT_EQ(run.outputOf(put(L"shot.bmp", target, " move")), result(6)) << toUtf8(target);
@@ -369,7 +363,7 @@ TEST_F(WriteInTest, AFileThatCannotBeStoredIsAWriteErrorAndLeavesNothing) {
     const std::string listPinned = "list " + quoted(L"\\! menu\\! StickyScraps");
     const std::string listDrafts = "list " + quoted(L"\\! menu\\! Text blocks\\Draft");
     const HostRun run = runHost(plugin, "init\n" + putNotes + "\n" + putDraft + "\n" + listPinned + "\n" + listDrafts + "\n");
-    expectCleanRun(run);
+    expectCompleteRun(run);
     EXPECT_EQ(run.outputOf(putNotes), result(4)) << run.output;
     EXPECT_EQ(run.outputOf(putDraft), result(4));
     EXPECT_TRUE(listedNames(run.outputOf(listPinned)).empty()) << "no category was made for the failed entry";
@@ -391,17 +385,17 @@ TEST_F(WriteInTest, AnEmptyFileMakesNoNewEntryButMayFeedAnExistingDraft) {
     const std::string listDrafts = "list " + quoted(L"\\! menu\\! Text blocks\\Draft");
     const HostRun run = runHost(plugin, "init\n" + putPinned + "\n" + putNewDraft + "\n" + putFirst + "\n" +
                                             putEmptyFragment + "\n" + listWork + "\n" + listDrafts + "\n");
-    expectCleanRun(run);
+    expectCompleteRun(run);
     EXPECT_EQ(run.outputOf(putPinned), result(6)) << run.output;
     EXPECT_EQ(run.outputOf(putNewDraft), result(6));
     EXPECT_EQ(run.outputOf(putFirst), result(0));
     EXPECT_EQ(run.outputOf(putEmptyFragment), result(0));
     EXPECT_EQ(listedNames(run.outputOf(listDrafts)), std::vector<std::string>{"part1_1.scrap"});
     EXPECT_FALSE(plugin.exists(L"sticky\\1.scrap"));
-    EXPECT_EQ(bytesAt(plugin.file(L"textbaustein\\1.scrap")), "\xFF\xFE" + le16(L"first\r\n\r\n"));
+    EXPECT_EQ(bytesAt(plugin.file(L"textbaustein\\1.scrap")), utf16EntryFile(L"first\r\n\r\n"));
 
     const HostRun restart = runHost(plugin, "init\n" + listWork + "\n" + listDrafts + "\n");
-    expectCleanRun(restart);
+    expectCompleteRun(restart);
     EXPECT_TRUE(listedNames(restart.outputOf(listWork)).empty()) << restart.output;
     EXPECT_EQ(listedNames(restart.outputOf(listDrafts)), std::vector<std::string>{"part1_1.scrap"});
 }

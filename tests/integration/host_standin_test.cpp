@@ -136,7 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "ERROR unterminated quote (inside quotes \\\" is a quote; write a final backslash as {U+005C})"},
         SyntaxCase{"frobnicate", "ERROR unknown command frobnicate"},
         SyntaxCase{"pump", "ERROR usage: pump <ms>"},
-        SyntaxCase{"sleep soon", "ERROR not a number: soon"}));
+        SyntaxCase{"sleep soon", "ERROR not a number: soon"},
+        SyntaxCase{"wait-entries \\ 1", "ERROR usage: wait-entries <path> <n> <ms>"},
+        SyntaxCase{"wait-files C:\\ -1 10", "ERROR count out of range (0 to 100000)"},
+        SyntaxCase{"await go 10 later", "ERROR expected sent-only: later"}));
 
 TEST(HostStandIn, MissingExportIsReportedWhenACommandNeedsIt) {
     TempFolder folder;  // a module without any export of the interface

@@ -81,11 +81,13 @@ protected:
 
 TEST_F(RoundTripTest, ACapturedTextIsViewedEditedAndHandedBack) {
     const std::wstring name = L"Budget call_" + std::to_wstring(firstNewId) + L".scrap";
+    const std::string control = "Control_" + std::to_string(firstNewId + 1) + ".scrap";
+    // The copy after the save must take the next identifier: the save took none.
     const HostRun run = runViewerScript(
-        plugin, {"init", "clip-text \"Budget call\"", "pump 500", "list \\",
+        plugin, {"init", "clip-text \"Budget call\"", waitListed("\\", toUtf8(name)), "list \\",
                  "get " + scriptPath(L"\\" + name) + " " + view(name), "lister-open " + view(name),
                  "lister-key 1 ctrl+e", "lister-select 1 11 11", "lister-type 1 \" at 3\"", "lister-key 1 ctrl+e",
-                 "pump 500", "lister-state 1", "clip-read", "list \\"});
+                 "lister-state 1", "clip-read", "clip-text Control", waitListed("\\", control), "list \\"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
     EXPECT_EQ(entryNames(run, "list \\", 0), std::vector<std::string>{toUtf8(name)});
     EXPECT_EQ(readFileBytes(views.file(name)).value_or(""), bom + "Budget call");
@@ -94,7 +96,8 @@ TEST_F(RoundTripTest, ACapturedTextIsViewedEditedAndHandedBack) {
     EXPECT_EQ(saved["part 3"], "Read");
     EXPECT_EQ(saved["text"], "Budget call at 3");
     EXPECT_EQ(run.outputOf("clip-read"), std::vector<std::string>{"text Budget call at 3"});
-    EXPECT_EQ(entryNames(run, "list \\", 1), std::vector<std::string>{toUtf8(name)}) << "the edit was captured again";
+    EXPECT_EQ(entryNames(run, "list \\", 1), (std::vector<std::string>{control, toUtf8(name)}))
+        << "the edit was captured again";
 
     const std::string line = indexLine(plugin.readBytes(L"Tindral_history.json").value_or(""), firstNewId);
     EXPECT_NE(line.find(",\"edited\":1,\"editedTime\":\""), std::string::npos) << line;
@@ -109,10 +112,11 @@ TEST_F(RoundTripTest, ACapturedTextIsViewedEditedAndHandedBack) {
 TEST_F(RoundTripTest, ATextWithLfBreaksThatWasOnlyLookedAtStaysUnedited) {
     const std::wstring name = L"Shopping list for Fr_" + std::to_wstring(firstNewId) + L".scrap";
     const HostRun run = runViewerScript(
-        plugin, {"init", "clip-text \"Shopping list for Friday{LF}- bread{LF}- milk\"", "pump 500", "list \\",
-                 "get " + scriptPath(L"\\" + name) + " " + view(name), "lister-open " + view(name),
-                 "lister-key 1 ctrl+e", "pump 300", "lister-state 1", "lister-key 1 ctrl+e", "pump 300",
-                 "lister-state 1", "clip-read"});
+        plugin,
+        {"init", "clip-text \"Shopping list for Friday{LF}- bread{LF}- milk\"", waitListed("\\", toUtf8(name)),
+         "list \\", "get " + scriptPath(L"\\" + name) + " " + view(name), "lister-open " + view(name),
+         // Time for the distance timer, had entering edit mode changed the text.
+         "lister-key 1 ctrl+e", "pump 300", "lister-state 1", "lister-key 1 ctrl+e", "lister-state 1", "clip-read"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
     EXPECT_EQ(entryNames(run, "list \\"), std::vector<std::string>{toUtf8(name)});
     EXPECT_EQ(viewerState(run, 1, 0)["part 4"], "lev(a,b): 0 (0%)");
@@ -133,13 +137,14 @@ TEST_F(RoundTripTest, ATextBlockOpensWithItsLastFragmentSelected) {
     const std::wstring drafts = L"\\! menu\\! Text blocks\\Draft\\";
     const std::wstring rangeFile = windowsTemporaryFolder() + L"Tindral_range_" + std::to_wstring(blockId) + L".txt";
     const HostRun run = runViewerScript(
-        plugin, {"init", "clip-text \"First part\"", "pump 400", "clip-text \"Second part\"", "pump 400",
-                 "renmov " + scriptPath(L"\\First part_" + std::to_wstring(firstNewId) + L".scrap") + " " +
-                     scriptPath(drafts + L"Letter.scrap") + " copy",
-                 "renmov " + scriptPath(L"\\Second part_" + std::to_wstring(firstNewId + 1) + L".scrap") + " " +
-                     scriptPath(drafts + L"Letter.scrap") + " copy",
-                 "get " + scriptPath(drafts + block) + " " + view(block), "lister-open " + view(block),
-                 "lister-state 1"});
+        plugin,
+        {"init", "clip-text \"First part\"", waitListed("\\", "First part_" + std::to_string(firstNewId) + ".scrap"),
+         "clip-text \"Second part\"", waitListed("\\", "Second part_" + std::to_string(firstNewId + 1) + ".scrap"),
+         "renmov " + scriptPath(L"\\First part_" + std::to_wstring(firstNewId) + L".scrap") + " " +
+             scriptPath(drafts + L"Letter.scrap") + " copy",
+         "renmov " + scriptPath(L"\\Second part_" + std::to_wstring(firstNewId + 1) + L".scrap") + " " +
+             scriptPath(drafts + L"Letter.scrap") + " copy",
+         "get " + scriptPath(drafts + block) + " " + view(block), "lister-open " + view(block), "lister-state 1"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
     EXPECT_EQ(run.outputOf("get " + scriptPath(drafts + block) + " " + view(block)), std::vector<std::string>{"result 0"});
     const ViewerState opened = viewerState(run, 1);
@@ -163,11 +168,12 @@ TEST_F(RoundTripTest, APinnedEntryWithItsScreenshotIsEditedAndPictured) {
     const std::string readShot = "lister-screenshot 1 " + scriptPath(readPicture);
     const std::string editShot = "lister-screenshot 1 " + scriptPath(editPicture);
     const HostRun run = runViewerScript(
-        plugin, {"init", "get " + scriptPath(L"\\! menu\\! StickyScraps\\Work\\" + name) + " " + view(name),
-                 "lister-open " + view(name), "lister-resize 1 640 400", "lister-state 1", readShot,
-                 "lister-key 1 ctrl+e", "lister-key 1 ctrl+end", "lister-key 1 enter", "lister-type 1 \"- decision: approved\"",
-                 "pump 300", "lister-state 1", editShot, "lister-key 1 ctrl+s", "pump 500", "lister-state 1",
-                 "clip-read"});
+        plugin,
+        {"init", "get " + scriptPath(L"\\! menu\\! StickyScraps\\Work\\" + name) + " " + view(name),
+         "lister-open " + view(name), "lister-resize 1 640 400", "lister-state 1", readShot, "lister-key 1 ctrl+e",
+         "lister-key 1 ctrl+end", "lister-key 1 enter", "lister-type 1 \"- decision: approved\"",
+         "wait-lister 1 \"part 4 lev(a,b): 22 (28%)\" " + std::to_string(waitLimitMs), "lister-state 1", editShot,
+         "lister-key 1 ctrl+s", "lister-state 1", "clip-read"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
     EXPECT_TRUE(views.exists(name + L".image"));
     EXPECT_TRUE(views.exists(name + L".linkedimage.bmp"));

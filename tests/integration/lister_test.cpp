@@ -24,6 +24,12 @@ const char* const pausedSettings = "[Settings]\nStartPaused=1\n";
 const std::string bom = "\xEF\xBB\xBF";
 const std::string readDistance = "lev(a,b): 0 (0%)";
 
+// Waits until the viewer's lister-state shows the line (the distance follows
+// once typing pauses for 150 ms; Escape closes the window through a message).
+std::string waitShown(const std::string& viewer, const std::string& line) {
+    return "wait-lister " + viewer + " \"" + line + "\" " + std::to_string(waitLimitMs);
+}
+
 // Read mode shows the dark gruvbox colours, edit mode the light ones.
 const std::string darkText = "#EBDBB2", darkBackground = "#282828";
 const std::string lightText = "#3C3836", lightBackground = "#FBF1C7";
@@ -90,12 +96,12 @@ TEST_F(ListerTest, FilesOpenWithTheirEncodingAndTheStatusOfAFreshWindow) {
     };
     const std::vector<Case> cases = {
         {L"bom_1.scrap", bom + "a", "a", "UTF-8", "1 chars, 1 lines", false},
-        {L"utf16_2.scrap", std::string("\xFF\xFE" "a\0", 4), "a", "UTF-16LE", "1 chars, 1 lines", false},
+        {L"utf16_2.scrap", utf16EntryFile(L"a"), "a", "UTF-16LE", "1 chars, 1 lines", false},
         {L"ansi_3.scrap", "a\xE4" "b", ansiAsUtf8("a\xE4" "b"), "ANSI", "3 chars, 1 lines", false},
         {L"plain_4.scrap", "Gr\xC3\xBC\xC3\x9F" "e\r\nline", "Gr\xC3\xBC\xC3\x9F" "e{CR}{LF}line", "UTF-8",
          "11 chars, 2 lines", false},
         {L"empty_5.scrap", "", "", "UTF-8", "0 chars, 1 lines", false},
-        {L"bomonly_6.scrap", "\xFF\xFE", "", "UTF-16LE", "0 chars, 1 lines", false},
+        {L"bomonly_6.scrap", utf16EntryFile(L""), "", "UTF-16LE", "0 chars, 1 lines", false},
         {L"ansiexport_7.scrap", bom + "x y", "x y", "UTF-8", "3 chars, 1 lines", true},
     };
     std::vector<std::string> script;
@@ -128,10 +134,10 @@ TEST_F(ListerTest, FilesOpenWithTheirEncodingAndTheStatusOfAFreshWindow) {
 TEST_F(ListerTest, EditModeTypingDistanceEscapeAndSavingKeysWithoutChanges) {
     const HostRun run = runViewerScript(
         plugin, {"clip-text \"on the clipboard before\"", open(L"Note_11.scrap", bom + "abc"), "lister-state 1",
-                 "lister-key 1 ctrl+s", "lister-state 1",                     // read mode: Ctrl+S does nothing
-                 "lister-key 1 ctrl+e", "lister-state 1",                     // edit mode
-                 "lister-select 1 3 3", "lister-type 1 d", "pump 400", "lister-state 1",
-                 "lister-key 1 escape", "lister-state 1",                     // back to the text shown
+                 "lister-key 1 ctrl+s", "lister-state 1",  // read mode: Ctrl+S does nothing
+                 "lister-key 1 ctrl+e", "lister-state 1",  // edit mode
+                 "lister-select 1 3 3", "lister-type 1 d", waitShown("1", "part 4 lev(a,b): 1 (25%)"), "lister-state 1",
+                 "lister-key 1 escape", "lister-state 1",                         // back to the text shown
                  "lister-key 1 ctrl+e", "lister-key 1 ctrl+e", "lister-state 1",  // no change: nothing saved
                  "clip-read"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
@@ -151,7 +157,7 @@ TEST_F(ListerTest, EditModeTypingDistanceEscapeAndSavingKeysWithoutChanges) {
     EXPECT_EQ(typed["text"], "abcd");
     EXPECT_EQ(typed["part 1"], "Ln 1, Col 5");
     EXPECT_EQ(typed["part 2"], "4 chars, 1 lines");
-    EXPECT_EQ(typed["part 4"], "lev(a,b): 1 (25%)");  // after the 150 ms pause in typing
+    EXPECT_EQ(typed["part 4"], "lev(a,b): 1 (25%)");
 
     const ViewerState escaped = viewerState(run, 1, 4);
     expectReadMode(escaped, "abc");
@@ -162,9 +168,9 @@ TEST_F(ListerTest, EditModeTypingDistanceEscapeAndSavingKeysWithoutChanges) {
 }
 
 TEST_F(ListerTest, EscapeInReadModeClosesTheViewerWindowAndCloseDestroysThePluginWindow) {
-    const HostRun run = runViewerScript(plugin, {open(L"One_1.scrap", bom + "one"), open(L"Two_2.scrap", bom + "two"),
-                                                 "lister-key 1 escape", "pump 100", "lister-state 1", "lister-close 2",
-                                                 "lister-state 2"});
+    const HostRun run = runViewerScript(
+        plugin, {open(L"One_1.scrap", bom + "one"), open(L"Two_2.scrap", bom + "two"), "lister-key 1 escape",
+                 waitShown("1", "viewer closed"), "lister-state 1", "lister-close 2", "lister-state 2"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
     const ViewerState escaped = viewerState(run, 1);
     EXPECT_TRUE(escaped.closed());
@@ -177,11 +183,13 @@ TEST_F(ListerTest, EscapeInReadModeClosesTheViewerWindowAndCloseDestroysThePlugi
 }
 
 // In quick view the editor's root window is the file manager's main window:
-// Escape must not close the file manager.
+// Escape must not close the file manager. The same key then closes a viewer
+// of its own, so its message had time to arrive in quick view too.
 TEST_F(ListerTest, EscapeInQuickViewLeavesTheFileManagerOpen) {
-    const HostRun run = runViewerScript(plugin, {open(L"Quick_3.scrap", bom + "quick") + " quickview",
-                                                 "lister-key 1 escape", "pump 200", "lister-state 1", "windows",
-                                                 "echo still running"});
+    const HostRun run =
+        runViewerScript(plugin, {open(L"Quick_3.scrap", bom + "quick") + " quickview", "lister-key 1 escape",
+                                 open(L"Own_4.scrap", bom + "own"), "lister-key 2 escape",
+                                 waitShown("2", "viewer closed"), "lister-state 1", "windows", "echo still running"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
     const ViewerState state = viewerState(run, 1);
     EXPECT_EQ(state["main-window"], "present");
@@ -384,18 +392,24 @@ TEST_F(ListerTest, PreviewClickOpensOnlyABitmapThatLoaded) {
         script.push_back("lister-state " + std::to_string(viewer));
         script.push_back("lister-click-preview " + std::to_string(viewer));
     }
-    script.push_back("pump 300");
-    const HostRun run = runViewerScript(plugin, script);
+    // Once the bitmap's line is there, the bitmap once more: the command it
+    // starts then runs after those any earlier click would have started.
+    const SharedSignal firstOpened("first-opened");
+    script.push_back("await " + firstOpened.name() + " " + std::to_string(waitLimitMs));
+    script.push_back("lister-click-preview " + std::to_string(cases.size()));
+    HostInBackground host(plugin, scriptText(script));
+    const std::vector<std::wstring> first = openedFiles(marker, 1, waitLimitMs);
+    firstOpened.set();
+    const HostRun run = host.finish();
+    expectCleanViewerRun(run);
     SCOPED_TRACE("stand-in output:\n" + run.output);
+    EXPECT_EQ(first, std::vector<std::wstring>{files.file(L"picture.bmp")});
 
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(previewShown(viewerState(run, static_cast<int>(i + 1))), cases[i].previewShown)
             << toUtf8(cases[i].entry);
     }
-    // The shell starts the command as a process of its own: wait for the
-    // bitmap's line, then a while longer for any line the others would add.
-    openedFiles(marker, 1, 5000);
-    EXPECT_EQ(openedFiles(marker, 2, 1500), std::vector<std::wstring>{files.file(L"picture.bmp")});
+    EXPECT_EQ(openedFiles(marker, 2, waitLimitMs), std::vector<std::wstring>(2, files.file(L"picture.bmp")));
 }
 
 // A picture file cut short (its header promises more pixels than the file
@@ -441,12 +455,20 @@ TEST_F(ListerTest, TextsTheEditorWouldRewriteAreShownWholeAndAreNoEdit) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::wstring id = std::to_wstring(firstId + i);
         ASSERT_TRUE(writeFileBytes(windowsTemporaryFolder() + L"Tindral_range_" + id + L".txt", cases[i].range));
-        const std::string viewer = std::to_string(i + 1);
-        script.insert(script.end(), {open(std::wstring(cases[i].name) + L"_" + id + L".scrap", bom + cases[i].stored),
-                                     "lister-state " + viewer, "lister-key " + viewer + " ctrl+e", "pump 300",
-                                     "lister-state " + viewer, "lister-key " + viewer + " ctrl+e",
-                                     "lister-state " + viewer});
+        script.push_back(open(std::wstring(cases[i].name) + L"_" + id + L".scrap", bom + cases[i].stored));
+        script.push_back("lister-state " + std::to_string(i + 1));
     }
+    const auto forEachViewer = [&](const std::string& command, const std::string& rest) {
+        for (size_t viewer = 1; viewer <= cases.size(); ++viewer)
+            script.push_back(command + std::to_string(viewer) + rest);
+    };
+    // Every window to edit mode, then time for the distance timer, had that
+    // changed a text; then each state, and back to read mode.
+    forEachViewer("lister-key ", " ctrl+e");
+    script.push_back("pump 300");
+    forEachViewer("lister-state ", "");
+    forEachViewer("lister-key ", " ctrl+e");
+    forEachViewer("lister-state ", "");
     script.push_back("clip-read");
     const HostRun run = runViewerScript(plugin, script);
     SCOPED_TRACE("stand-in output:\n" + run.output);
@@ -484,8 +506,9 @@ TEST_F(ListerTest, AnEditOfATextTheEditorRewroteCountsOnlyWhatWasTyped) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string viewer = std::to_string(i + 1);
         script.insert(script.end(), {open(cases[i].name, bom + cases[i].stored), "lister-key " + viewer + " ctrl+e",
-                                     "lister-type " + viewer + " X", "pump 300", "lister-state " + viewer,
-                                     "lister-key " + viewer + " ctrl+e", "lister-state " + viewer, "clip-read"});
+                                     "lister-type " + viewer + " X", waitShown(viewer, "part 4 " + cases[i].distance),
+                                     "lister-state " + viewer, "lister-key " + viewer + " ctrl+e",
+                                     "lister-state " + viewer, "clip-read"});
     }
     const HostRun run = runViewerScript(plugin, script);
     SCOPED_TRACE("stand-in output:\n" + run.output);
@@ -525,16 +548,17 @@ TEST(ListerHandOverTest, SavingMarksTheEntryEditedInsteadOfCapturingTheText) {
     ASSERT_TRUE(files.writeBytes(L"Meeting notes_1.scrap", bom + "Meeting notes"));
     ASSERT_TRUE(files.writeBytes(L"Loose notes.scrap", bom + "Loose notes"));
     const HostRun run = runViewerScript(
-        plugin, {"init", "clip-text \"Meeting notes\"", "pump 500", "list \\",
+        plugin, {"init", "clip-text \"Meeting notes\"", waitListed("\\", "Meeting notes_1.scrap"), "list \\",
                  "lister-open " + scriptPath(files.file(L"Meeting notes_1.scrap")), "lister-key 1 ctrl+e",
-                 "lister-select 1 13 13", "lister-type 1 \" at ten\"", "lister-key 1 ctrl+s", "pump 500",
-                 "lister-state 1", "clip-read",
-                 "lister-open " + scriptPath(files.file(L"Loose notes.scrap")), "lister-key 2 ctrl+e",
-                 "lister-type 2 More", "lister-key 2 ctrl+e", "pump 500", "clip-read", "list \\"});
+                 "lister-select 1 13 13", "lister-type 1 \" at ten\"", "lister-key 1 ctrl+s", "lister-state 1",
+                 "clip-read", "lister-open " + scriptPath(files.file(L"Loose notes.scrap")), "lister-key 2 ctrl+e",
+                 "lister-type 2 More", "lister-key 2 ctrl+e", "clip-read",
+                 // A copy after the two saves must be entry 2: neither save was captured.
+                 "clip-text Control", waitListed("\\", "Control_2.scrap"), "list \\"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
 
     EXPECT_EQ(entryNames(run, "list \\", 0), std::vector<std::string>{"Meeting notes_1.scrap"});
-    EXPECT_EQ(entryNames(run, "list \\", 1), std::vector<std::string>{"Meeting notes_1.scrap"});
+    EXPECT_EQ(entryNames(run, "list \\", 1), (std::vector<std::string>{"Control_2.scrap", "Meeting notes_1.scrap"}));
 
     expectReadMode(viewerState(run, 1), "Meeting notes at ten");  // the saved text is the new reference
     EXPECT_EQ(run.outputOf("clip-read", 0), std::vector<std::string>{"text Meeting notes at ten"});
@@ -554,10 +578,12 @@ TEST(ListerHandOverTest, ABusyClipboardKeepsTheEdit) {
     TempFolder files;
     ASSERT_TRUE(files.writeBytes(L"Budget_1.scrap", bom + "Budget"));
     const HostRun run = runViewerScript(
-        plugin, {"init", "clip-text Budget", "pump 500", "lister-open " + scriptPath(files.file(L"Budget_1.scrap")),
-                 "lister-key 1 ctrl+e", "lister-select 1 6 6", "lister-type 1 !", "clip-lock 1500",
-                 "lister-key 1 ctrl+s", "lister-state 1", "pump 1700", "clip-read", "lister-key 1 ctrl+s", "pump 500",
-                 "lister-state 1", "clip-read", "list \\"});
+        plugin, {"init", "clip-text Budget", waitListed("\\", "Budget_1.scrap"),
+                 "lister-open " + scriptPath(files.file(L"Budget_1.scrap")), "lister-key 1 ctrl+e",
+                 "lister-select 1 6 6", "lister-type 1 !", "clip-lock 1500", "lister-key 1 ctrl+s", "lister-state 1",
+                 "wait-clip-free " + std::to_string(waitLimitMs),  // the other program lets it go
+                 "clip-read", "lister-key 1 ctrl+s", "lister-state 1", "clip-read", "clip-text Control",
+                 waitListed("\\", "Control_2.scrap"), "list \\"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
     const ViewerState failed = viewerState(run, 1, 0);
     EXPECT_EQ(failed["part 3"], "Edit");
@@ -567,7 +593,7 @@ TEST(ListerHandOverTest, ABusyClipboardKeepsTheEdit) {
 
     EXPECT_EQ(viewerState(run, 1, 1)["part 3"], "Read");
     EXPECT_EQ(run.outputOf("clip-read", 1), std::vector<std::string>{"text Budget!"});
-    EXPECT_EQ(entryNames(run, "list \\"), std::vector<std::string>{"Budget_1.scrap"});
+    EXPECT_EQ(entryNames(run, "list \\"), (std::vector<std::string>{"Control_2.scrap", "Budget_1.scrap"}));
     const std::string index = plugin.readBytes(L"Tindral_history.json").value_or("");
     EXPECT_NE(index.find(",\"dist\":1}"), std::string::npos) << index;
 }
@@ -635,7 +661,7 @@ TEST(ListerHandOverTest, AnotherProcesssBackgroundWindowGetsNoMarker) {
     ASSERT_TRUE(files.writeBytes(L"Meeting notes_1.scrap", bom + "Meeting notes"));
     const HostRun run = runViewerScript(
         plugin, {"lister-open " + scriptPath(files.file(L"Meeting notes_1.scrap")), "lister-key 1 ctrl+e",
-                 "lister-type 1 X", "lister-key 1 ctrl+e", "pump 300", "lister-state 1", "clip-read"});
+                 "lister-type 1 X", "lister-key 1 ctrl+e", "lister-state 1", "clip-read"});
     SCOPED_TRACE("stand-in output:\n" + run.output);
     EXPECT_EQ(viewerState(run, 1)["part 3"], "Read");
     EXPECT_EQ(run.outputOf("clip-read"), std::vector<std::string>{"text XMeeting notes"});

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "support/host_session.h"
+#include "support/scoped_fake.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
 const std::string listRoot = "list \\";
+
+std::string signal(const SharedSignal& s) { return "signal " + s.name(); }
+std::string await(const SharedSignal& s) { return "await " + s.name() + " " + std::to_string(waitLimitMs); }
 
 Lines splitLines(const std::string& text) {
     Lines lines;
@@ -29,12 +33,6 @@ Lines splitLines(const std::string& text) {
         start = end + 1;
     }
     return lines;
-}
-
-void expectCleanRun(const HostRun& run) {
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(run.output.find("CRASH"), std::string::npos) << run.output;
 }
 
 // The records a listing printed, without the count line.
@@ -96,15 +94,6 @@ HWND backgroundWindowOf(const PluginFolder& folder, DWORD timeoutMs) {
     return nullptr;
 }
 
-bool waitFor(const PluginFolder& folder, const std::wstring& relative, DWORD timeoutMs) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    while (!folder.exists(relative)) {
-        if (GetTickCount64() > end) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
 // Puts a text on the clipboard from a window of this test process.
 bool putText(const std::wstring& text) {
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -127,8 +116,8 @@ bool putText(const std::wstring& text) {
 
 TEST(Lookout, TextCopiedByAnotherProgramBecomesAnEntryOnDiskAndSurvivesARestart) {
     PluginFolder folder;
-    HostRun run = runInitialised(folder, {"clip-hold 600", "clip-text \"Meeting at 10:00{CRLF}Bring the slides\"", "pump 400",
-                                 listRoot});
+    HostRun run = runInitialised(folder, {"clip-hold 600", "clip-text \"Meeting at 10:00{CRLF}Bring the slides\"",
+                                          waitEntries("\\", 1), listRoot});
     ASSERT_EQ(entryNamesOf(run), Lines{"Meeting at 10-00 Bri_1.scrap"}) << run.output;
     // Name, read-only + normal, size in UTF-16 units.
     const Lines records = recordsOf(run, listRoot);
@@ -145,7 +134,7 @@ TEST(Lookout, TextCopiedByAnotherProgramBecomesAnEntryOnDiskAndSurvivesARestart)
     EXPECT_FALSE(folder.exists(L"history\\1.scrap.tmp"));
 
     // A second start loads the entry and goes on with the next identifier.
-    HostRun again = runInitialised(folder, {listRoot, "clip-text \"Second session\"", "pump 400", listRoot});
+    HostRun again = runInitialised(folder, {listRoot, "clip-text \"Second session\"", waitEntries("\\", 2), listRoot});
     EXPECT_EQ(listedNames(again, listRoot, 0), (Lines{"! menu", "Meeting at 10-00 Bri_1.scrap"})) << again.output;
     EXPECT_EQ(listedNames(again, listRoot, 1), (Lines{"! menu", "Second session_2.scrap", "Meeting at 10-00 Bri_1.scrap"}));
 }
@@ -154,84 +143,91 @@ TEST(Lookout, TextCopiedByAnXProgramIsCapturedOnce) {
     // When X takes the clipboard over from a Windows program, Wine hands one
     // copy over as two clipboard changes. The duplicate rule is off, so only
     // the plug-in's sequence bookkeeping keeps them from becoming two entries.
+    // The stand-in's main window hears both changes as the plug-in's window
+    // does; once it has, a copy of its own must become entry 3.
     PluginFolder folder("[history]\r\ndedup_consecutive=0\r\n");
-    HostInBackground host(folder, "init\nclip-text Before\npump 5000\nlist \\\n");
-    ASSERT_NE(backgroundWindowOf(folder, 30000), nullptr);
-    ASSERT_TRUE(waitFor(folder, L"history\\1.scrap", 10000));
-    const LinuxCommandResult copied =
-        runLinuxCommand("xclip -selection clipboard -i", "Copied in X \xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
-    ASSERT_EQ(copied.exitCode, 0) << copied.output;
+    const SharedSignal ready("ready"), copied("copied");
+    const std::string xText = "Copied in X \xC3\xA9t\xC3\xA9 \xE2\x82\xAC";
+    HostInBackground host(
+        folder, scriptText({"init", "clip-text Before", waitListed("\\", "Before_1.scrap"), "clip-mark", signal(ready),
+                            await(copied), "wait-clip-updates 2 " + std::to_string(waitLimitMs),
+                            waitListed("\\", xText + "_2.scrap"), "clip-text After", waitListed("\\", "After_3.scrap"),
+                            listRoot}));
+    const ScopeExit release([&] { copied.set(); });
+    ASSERT_TRUE(ready.wait(waitLimitMs));
+    const LinuxCommandResult xclip = runLinuxCommand("xclip -selection clipboard -i", xText);
+    ASSERT_EQ(xclip.exitCode, 0) << xclip.output;
+    copied.set();
     HostRun run = host.finish();
     expectCleanRun(run);
-    EXPECT_EQ(entryNamesOf(run), (Lines{"Copied in X \xC3\xA9t\xC3\xA9 \xE2\x82\xAC_2.scrap", "Before_1.scrap"}))
-        << run.output;
+    EXPECT_EQ(entryNamesOf(run), (Lines{"After_3.scrap", xText + "_2.scrap", "Before_1.scrap"})) << run.output;
     EXPECT_EQ(folder.readBytes(L"history\\2.scrap").value_or(""), utf16EntryFile(L"Copied in X \u00e9t\u00e9 \u20ac"));
-    EXPECT_EQ(indexIds(folder), (Lines{"2", "1"}));
-}
-
-
-// Waits until the window's thread stops serving messages (the stand-in runs
-// `sleep`); false when it keeps serving them for timeoutMs.
-bool waitUntilBusy(HWND window, DWORD timeoutMs) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    DWORD_PTR result = 0;
-    while (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 300, &result)) {
-        if (GetTickCount64() > end) return false;
-        Sleep(50);
-    }
-    return true;
+    EXPECT_EQ(indexIds(folder), (Lines{"3", "2", "1"}));
 }
 
 // The viewer runs on the host's thread, so the marker it sends is handled
 // before the clipboard notification of its write. This stand-in captures
-// "Draft text" as entry 1 and then sleeps while the test writes (and sends),
-// which gives the same order: a sent message is served before posted ones.
-const std::string captureThenSleep = "init\nclip-text \"Draft text\"\npump 1000\nsleep 4000\npump 1500\nlist \\\n";
-
-// The stand-in's background window once entry 1 is on disk and the stand-in sleeps.
-HWND sleepingLookout(const PluginFolder& folder) {
-    HWND lookout = backgroundWindowOf(folder, 30000);
-    if (!lookout || !waitFor(folder, L"history\\1.scrap", 10000) || !waitUntilBusy(lookout, 10000)) return nullptr;
-    return lookout;
+// "Draft text" as entry 1 and then waits serving only sent messages while
+// the test writes the clipboard (and sends the marker), which gives the same
+// order: the notification stays queued until the wait ends.
+std::string draftThenHold(const SharedSignal& captured, const SharedSignal& written, const Lines& after) {
+    Lines commands = {"init", "clip-text \"Draft text\"", waitListed("\\", "Draft text_1.scrap"), signal(captured),
+                      await(written) + " sent-only"};
+    commands.insert(commands.end(), after.begin(), after.end());
+    return scriptText(commands);
 }
 
 TEST(Lookout, EditedTextHandedBackWithTheMarkerIsNotCapturedAndMarksTheEntry) {
     PluginFolder folder("[history]\r\ndedup_consecutive=0\r\n");
-    HostInBackground host(folder, captureThenSleep);
-    HWND lookout = sleepingLookout(folder);
+    const SharedSignal captured("captured"), written("written");
+    // The copy after the edit must be entry 2: the edit took no identifier.
+    HostInBackground host(
+        folder, draftThenHold(captured, written, {"clip-text Control", waitListed("\\", "Control_2.scrap"), listRoot}));
+    const ScopeExit release([&] { written.set(); });
+    ASSERT_TRUE(captured.wait(waitLimitMs));
+    HWND lookout = backgroundWindowOf(folder, waitLimitMs);
     ASSERT_NE(lookout, nullptr);
     ASSERT_TRUE(putText(L"Draft text, edited"));
     SendMessageW(lookout, RegisterWindowMessageW(L"Tindral_OwnClipboardWrite_v2"), 1, 9);
+    written.set();
     HostRun run = host.finish();
     expectCleanRun(run);
 
-    EXPECT_EQ(entryNamesOf(run), Lines{"Draft text_1.scrap"}) << run.output;
+    EXPECT_EQ(entryNamesOf(run), (Lines{"Control_2.scrap", "Draft text_1.scrap"})) << run.output;
     const std::string index = folder.readBytes(L"Tindral_history.json").value_or("");
     EXPECT_NE(index.find(",\"edited\":1,\"editedTime\":\""), std::string::npos) << index;
     EXPECT_NE(index.find(",\"dist\":9}"), std::string::npos) << index;
     EXPECT_EQ(folder.readBytes(L"history\\1.scrap").value_or(""), utf16EntryFile(L"Draft text"));
-    EXPECT_EQ(indexIds(folder), Lines{"1"});
+    EXPECT_EQ(indexIds(folder), (Lines{"2", "1"}));
 }
 
-TEST(Lookout, TextWrittenWhileTheHostSleepsWithoutMarkerIsCaptured) {
+TEST(Lookout, TextWrittenWhileTheHostHoldsWithoutMarkerIsCaptured) {
     // The same steps without the marker: the write is captured, so the test
     // above shows the marker's effect and not an accident of timing.
     PluginFolder folder("[history]\r\ndedup_consecutive=0\r\n");
-    HostInBackground host(folder, captureThenSleep);
-    ASSERT_NE(sleepingLookout(folder), nullptr);
+    const SharedSignal captured("captured"), written("written");
+    HostInBackground host(folder,
+                          draftThenHold(captured, written, {waitListed("\\", "Draft text, edited_2.scrap"), listRoot}));
+    const ScopeExit release([&] { written.set(); });
+    ASSERT_TRUE(captured.wait(waitLimitMs));
     ASSERT_TRUE(putText(L"Draft text, edited"));
+    written.set();
     HostRun run = host.finish();
     expectCleanRun(run);
     EXPECT_EQ(entryNamesOf(run), (Lines{"Draft text, edited_2.scrap", "Draft text_1.scrap"})) << run.output;
 }
 
 TEST(Lookout, LimitsDuplicatesAndExclusion) {
+    // Each refused copy is looked at on its own (pump 0 hands the plug-in its
+    // notification), and the next accepted copy shows it took no identifier.
     PluginFolder folder("[history]\r\nmax_chars=8\r\nmax_entries=2\r\n");
-    HostRun run = runInitialised(folder, {"clip-text Alpha", "pump 300", "clip-text Alpha", "pump 300",  // duplicate
-                                 "clip-text \"Too long!\"", "pump 300",                          // 9 > 8
-                                 "clip-text-excluded Secret", "pump 300",                        // excluded
-                                 "clip-text Beta", "pump 300", "clip-text Alpha", "pump 300",   // evicts 1
-                                 listRoot});
+    HostRun run = runInitialised(folder, {"clip-text Alpha", waitListed("\\", "Alpha_1.scrap"),
+                                          "clip-text Alpha", "pump 0",                      // duplicate
+                                          "clip-text \"Too long!\"", "pump 0",              // 9 > 8
+                                          "clip-text-excluded Secret", "pump 0",            // excluded
+                                          "clip-text Beta", waitListed("\\", "Beta_2.scrap"),
+                                          "clip-text Alpha", waitListed("\\", "Alpha_3.scrap"),  // evicts 1
+                                          listRoot});
     EXPECT_EQ(entryNamesOf(run), (Lines{"Alpha_3.scrap", "Beta_2.scrap"})) << run.output;
     EXPECT_EQ(indexIds(folder), (Lines{"3", "2"}));
     EXPECT_FALSE(folder.exists(L"history\\1.scrap"));  // the evicted entry's file is gone
@@ -242,13 +238,14 @@ TEST(Lookout, LimitsDuplicatesAndExclusion) {
 
 TEST(Lookout, ExclusionFormatCapturedWhenNotRespected) {
     PluginFolder folder("[Settings]\r\nRespectClipboardExclude=0\r\n");
-    HostRun run = runInitialised(folder, {"clip-text-excluded Secret", "pump 300", listRoot});
+    HostRun run = runInitialised(folder, {"clip-text-excluded Secret", waitEntries("\\", 1), listRoot});
     EXPECT_EQ(entryNamesOf(run), Lines{"Secret_1.scrap"}) << run.output;
 }
 
 TEST(Lookout, HistoryNotPersistedLivesInMemoryOnly) {
     PluginFolder folder("[history]\r\npersist_history=0\r\nmax_entries=1\r\n");
-    HostRun run = runInitialised(folder, {"clip-text One", "pump 300", "clip-text Two", "pump 300", listRoot});
+    HostRun run = runInitialised(folder, {"clip-text One", waitListed("\\", "One_1.scrap"), "clip-text Two",
+                                          waitListed("\\", "Two_2.scrap"), listRoot});
     EXPECT_EQ(entryNamesOf(run), Lines{"Two_2.scrap"}) << run.output;
     EXPECT_FALSE(folder.exists(L"Tindral_history.json"));
     EXPECT_TRUE(folder.list(L"history").empty());
@@ -258,10 +255,17 @@ TEST(Lookout, HistoryNotPersistedLivesInMemoryOnly) {
 }
 
 TEST(Lookout, StartedPausedCapturesNothing) {
+    // After the paused copy, Lookout is resumed and a second copy must become
+    // entry 1: the paused one was dropped, not merely late.
     PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
-    HostRun run = runInitialised(folder, {"clip-text \"Not while paused\"", "pump 300", listRoot});
-    EXPECT_TRUE(entryNamesOf(run).empty()) << run.output;
-    EXPECT_FALSE(folder.exists(L"Tindral_history.json"));
+    const std::string resume = "exec \"\\! menu\\! Resume Lookout\" open";
+    HostRun run = runInitialised(folder, {"clip-text \"Not while paused\"", "pump 0", listRoot, resume,
+                                          "clip-text Control", waitListed("\\", "Control_1.scrap"), listRoot});
+    EXPECT_EQ(listedNames(run, listRoot, 0), Lines{"! menu"}) << run.output;
+    EXPECT_EQ(run.outputOf(resume), Lines{"result 0"});
+    EXPECT_EQ(listedNames(run, listRoot, 1), (Lines{"! menu", "Control_1.scrap"})) << run.output;
+    EXPECT_EQ(indexIds(folder), Lines{"1"});
+    EXPECT_EQ(folder.list(L"history"), std::vector<std::wstring>{L"1.scrap"});
 }
 
 // ------------------------------------------------------------ privacy marks
@@ -339,6 +343,16 @@ std::string tkOffer(const std::string& text, const std::string& marks) {
            "}\nclipboard append -type STRING -- {" + text + "}\n" + marks + "after 10000 exit\n";
 }
 
+// Whether the file appears in the plug-in folder within the time limit.
+bool fileAppears(const PluginFolder& folder, const std::wstring& relative, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (!folder.exists(relative)) {
+        if (GetTickCount64() > end) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
 // Starts wish on the script in a session of its own (the Linux command's
 // process group does not outlive the command; xclip leaves it the same way).
 LinuxCommandResult offerFromTk(const std::string& script) {
@@ -352,7 +366,7 @@ TEST(Lookout, PrivacyMarksOfAnXProgramKeepItsCopyOut) {
     ASSERT_NE(backgroundWindowOf(folder, 30000), nullptr);
     // An unmarked Tk copy is captured: the way through Tk and Wine works.
     ASSERT_EQ(offerFromTk(tkOffer("Offered by Tk", "")).exitCode, 0);
-    ASSERT_TRUE(waitFor(folder, L"history\\1.scrap", 10000));
+    ASSERT_TRUE(fileAppears(folder, L"history\\1.scrap", 10000));
     const std::pair<const char*, const char*> secrets[] = {
         {"Ignored by viewers", "clipboard append -type {Clipboard Viewer Ignore} -- {}\n"},
         {"Not for the history", "clipboard append -type CanIncludeInClipboardHistory -format INTEGER -- 0\n"},
@@ -363,7 +377,7 @@ TEST(Lookout, PrivacyMarksOfAnXProgramKeepItsCopyOut) {
     }
     const LinuxCommandResult plain = runLinuxCommand("xclip -selection clipboard -i", "After the secrets");
     ASSERT_EQ(plain.exitCode, 0) << plain.output;
-    ASSERT_TRUE(waitFor(folder, L"history\\2.scrap", 10000));
+    ASSERT_TRUE(fileAppears(folder, L"history\\2.scrap", 10000));
     const HostRun run = host.finish();
     expectCleanRun(run);
     EXPECT_EQ(entryNamesOf(run), (Lines{"After the secrets_2.scrap", "Offered by Tk_1.scrap"})) << run.output;

@@ -17,12 +17,6 @@ using Lines = std::vector<std::string>;
 
 const std::string T = "2024-05-01T10:00:00";
 
-std::string framed(const Lines& objects) {
-    std::string text = "{\n\"entries\": [\n";
-    for (size_t i = 0; i < objects.size(); ++i) text += (i ? ",\n" : "") + objects[i];
-    return text + "\n]\n}\n";
-}
-
 std::string bytesOf(const PluginFolder& folder, const std::wstring& name) {
     return folder.readBytes(name).value_or("<missing>");
 }
@@ -39,7 +33,7 @@ const std::string listScreenshots = "list \"\\! Screenshots\"";
 
 TEST(Persistence, RestartLoadsWhatHasContentAndWritesTheRepairsBack) {
     PluginFolder folder(paused);
-    const std::string history = framed({
+    const std::string history = framedIndex({
         "{\"id\":5,\"time\":\"" + T + "\",\"source\":\"notepad.exe\",\"chars\":5,\"lines\":1}",
         "{\"id\":4,\"time\":\"" + T + "\",\"source\":\"notepad.exe\",\"chars\":4,\"lines\":1}",
         "{\"id\":3,\"time\":\"" + T + "\",\"source\":\"notepad.exe\",\"chars\":5,\"lines\":1}",
@@ -50,7 +44,7 @@ TEST(Persistence, RestartLoadsWhatHasContentAndWritesTheRepairsBack) {
     folder.writeBytes(L"history\\90.scrap", utf16EntryFile(L"Orphan"));
     folder.writeText(L"Tindral_sticky_categories.txt", std::string("Work\r\n"));
     folder.writeText(L"Tindral_sticky.json",
-                     framed({
+                     framedIndex({
                          "{\"id\":20,\"category\":\"Work\",\"time\":\"" + T +
                              "\",\"source\":\"winword.exe\",\"comment\":\"from the index\"}",
                          "{\"id\":21,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
@@ -58,13 +52,13 @@ TEST(Persistence, RestartLoadsWhatHasContentAndWritesTheRepairsBack) {
                      }));
     folder.writeBytes(L"sticky\\20.scrap", utf16EntryFile(L"Note"));
     folder.writeBytes(L"sticky\\21.scrap", utf16EntryFile(L"Loose"));
-    const std::string blocks = framed({
+    const std::string blocks = framedIndex({
         "{\"id\":30,\"name\":\"Intro\",\"time\":\"" + T + "\",\"fragments\":1,\"entwurf\":1}",
         "{\"id\":31,\"name\":\"Lost\",\"time\":\"" + T + "\",\"fragments\":1,\"entwurf\":1}",
     });
     folder.writeText(L"Tindral_textbaustein.json", blocks);
     folder.writeBytes(L"textbaustein\\30.scrap", utf16EntryFile(L"Dear all,"));
-    const std::string shots = framed({
+    const std::string shots = framedIndex({
         "{\"id\":40,\"time\":\"" + T + "\",\"source\":\"mspaint.exe\",\"size\":2}",
         "{\"id\":41,\"time\":\"" + T + "\",\"source\":\"mspaint.exe\",\"size\":2}",
         "{\"id\":42,\"time\":\"" + T + "\",\"source\":\"snip.exe\",\"size\":2}",
@@ -84,7 +78,7 @@ TEST(Persistence, RestartLoadsWhatHasContentAndWritesTheRepairsBack) {
     // Repairs written back: the pinned index without the lost entry, with the
     // default category and without the comment, which moved into its file.
     EXPECT_EQ(bytesOf(folder, L"Tindral_sticky.json"),
-              framed({
+              framedIndex({
                   "{\"id\":20,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
                   "{\"id\":21,\"category\":\"Unsortiert\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
               }));
@@ -112,12 +106,12 @@ TEST(Persistence, RestartLoadsWhatHasContentAndWritesTheRepairsBack) {
 
 TEST(Persistence, UnpersistedHistoryIsNeitherLoadedNorTouched) {
     PluginFolder folder(paused + "[history]\r\npersist_history=0\r\n");
-    const std::string history = framed({"{\"id\":50,\"time\":\"" + T + "\",\"source\":\"notepad.exe\"}"});
+    const std::string history = framedIndex({"{\"id\":50,\"time\":\"" + T + "\",\"source\":\"notepad.exe\"}"});
     folder.writeText(L"Tindral_history.json", history);
     folder.writeBytes(L"history\\50.scrap", utf16EntryFile(L"Kept on disk"));
     folder.writeText(L"Tindral_sticky_categories.txt", std::string("A\r\n"));
     folder.writeText(L"Tindral_sticky.json",
-                     framed({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"x.exe\"}"}));
+                     framedIndex({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"x.exe\"}"}));
     folder.writeBytes(L"sticky\\7.scrap", utf16EntryFile(L"Seven"));
 
     const std::string copy = "renmov \"\\! StickyScraps\\A\\Seven_7.scrap\" \"\\! StickyScraps\\B\\Seven_7.scrap\" copy";
@@ -165,7 +159,7 @@ TEST(Persistence, DamagedIndexFilesLoadTheirReadableObjects) {
 // entries again.
 TEST(Persistence, IndexesSavedInUtf16SurviveARestartUntouched) {
     PluginFolder folder(paused);
-    const std::string pinned = framed({
+    const std::string pinned = framedIndex({
         "{\"id\":20,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
         "{\"id\":20,\"category\":\"Home\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
     });
@@ -190,7 +184,7 @@ TEST(Persistence, IndexesSavedInUtf16SurviveARestartUntouched) {
     HostRun second = runInitialised(folder, {listPinned, listWork});
     EXPECT_EQ(listedNames(second, listPinned), Lines{"Work"}) << second.output;
     EXPECT_EQ(listedNames(second, listWork), Lines{"Note_20.scrap"});
-    EXPECT_EQ(bytesOf(folder, L"Tindral_sticky.json"), framed({
+    EXPECT_EQ(bytesOf(folder, L"Tindral_sticky.json"), framedIndex({
         "{\"id\":20,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}"}));
 }
 
@@ -200,7 +194,7 @@ TEST(Persistence, IndexesSavedInUtf16SurviveARestartUntouched) {
 TEST(Persistence, HandEditedCategoryNamesCanBeOpenedAfterARestart) {
     PluginFolder folder(paused + "[sticky]\r\ndefault_category=Inbox/\r\n");
     folder.writeText(L"Tindral_sticky.json",
-                     framed({
+                     framedIndex({
                          "{\"id\":1,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
                          "{\"id\":2,\"category\":\"Work\\Old\",\"time\":\"" + T + "\",\"source\":\"winword.exe\"}",
                      }));

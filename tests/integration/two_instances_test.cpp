@@ -22,10 +22,9 @@ const std::string listRoot = "list \\";
 const std::string workFolder = "\\! menu\\! StickyScraps\\Work";
 const std::string listWork = "list \"" + workFolder + "\"";
 
-void expectCleanRun(const HostRun& run) {
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(run.output.find("CRASH"), std::string::npos) << run.output;
+// A clean run that printed no ERROR line either.
+void expectFlawlessRun(const HostRun& run) {
+    expectCleanRun(run);
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
 }
 
@@ -39,12 +38,6 @@ Lines entriesOf(const HostRun& run, const std::string& command, size_t occurrenc
 
 std::string await(const SharedSignal& signal) { return "await " + signal.name() + " " + std::to_string(waitMs); }
 std::string signal(const SharedSignal& s) { return "signal " + s.name(); }
-
-std::string script(const Lines& commands) {
-    std::string text;
-    for (const std::string& c : commands) text += c + "\n";
-    return text;
-}
 
 // The identifiers of an index on disk, in file order.
 Lines indexIds(const PluginFolder& folder, const std::wstring& index) {
@@ -96,22 +89,24 @@ TEST_F(TwoInstances, OnlyTheWriterCapturesTheOtherFollowsAndTakesOverWhenItEnds)
         aCopied("a-copied"), bListed("b-listed"), aEnded("a-ended");
     // The first instance writes. After the second one's last look it pins
     // once more, so the second one must take over from the disk.
-    HostInBackground a(plugin, script({"init", "clip-text \"From A\"", "pump 600", signal(aStarted), await(bStarted),
-                                       pin(L"pin1.txt"), signal(aPinned), await(bLooked), pin(L"pin2.txt"),
-                                       "clip-text \"Shared copy\"", "pump 800", signal(aCopied), await(bListed),
-                                       pin(L"pin3.txt")}));
+    HostInBackground a(
+        plugin, scriptText({"init", "clip-text \"From A\"", waitListed("\\", "From A_1.scrap"), signal(aStarted),
+                            await(bStarted), pin(L"pin1.txt"), signal(aPinned), await(bLooked), pin(L"pin2.txt"),
+                            "clip-text \"Shared copy\"", waitListed("\\", "Shared copy_4.scrap"), signal(aCopied),
+                            await(bListed), pin(L"pin3.txt")}));
     ASSERT_TRUE(aStarted.wait(waitMs));
-    // The second instance starts while the first one runs. Its reads wait a
-    // second each time, so that it looks at the files again.
-    HostInBackground b(plugin, script({"init", listRoot, signal(bStarted), await(aPinned), "pump 1100", listWork,
-                                       signal(bLooked), await(aCopied), "pump 1100", listRoot, listWork,
-                                       signal(bListed), await(aEnded), "clip-text \"After A\"", "pump 800",
-                                       pin(L"pin4.txt"), listRoot, listWork}));
+    // The second instance starts while the first one runs. It waits until its
+    // listings show what the first one wrote: it looks at the files again.
+    HostInBackground b(plugin, scriptText({"init", listRoot, signal(bStarted), await(aPinned),
+                                           waitEntries(workFolder, 1), listWork, signal(bLooked), await(aCopied),
+                                           waitListed("\\", "Shared copy_4.scrap"), waitEntries(workFolder, 2),
+                                           listRoot, listWork, signal(bListed), await(aEnded), "clip-text \"After A\"",
+                                           waitListed("\\", "After A_6.scrap"), pin(L"pin4.txt"), listRoot, listWork}));
     const HostRun first = a.finish();
     aEnded.set();
     const HostRun second = b.finish();
-    expectCleanRun(first);
-    expectCleanRun(second);
+    expectFlawlessRun(first);
+    expectFlawlessRun(second);
 
     EXPECT_EQ(entriesOf(second, listRoot, 0), Lines{"From A_1.scrap"}) << second.output;
     EXPECT_EQ(entriesOf(second, listWork, 0), Lines{"First pin_2.scrap"}) << "a change of the writer reaches the reader";
@@ -136,20 +131,21 @@ TEST_F(TwoInstances, OnlyTheWriterCapturesTheOtherFollowsAndTakesOverWhenItEnds)
 
 TEST_F(TwoInstances, TheReaderRefusesChangesAndLeavesTheFilesAlone) {
     const SharedSignal aReady("a-ready"), bReady("b-ready"), snapshotTaken("snapshot-taken"), bDone("b-done");
-    HostInBackground a(plugin, script({"init", pin(L"pin1.txt"), signal(aReady), await(bDone)}));
+    HostInBackground a(plugin, scriptText({"init", pin(L"pin1.txt"), signal(aReady), await(bDone)}));
     ASSERT_TRUE(aReady.wait(waitMs));
     const std::string putPin = pin(L"pin2.txt");
     const std::string makeFolder = "mkdir \"\\! menu\\! StickyScraps\\New\"";
     const std::string deletePin = "delete \"" + workFolder + "\\First pin_1.scrap\"";
-    HostInBackground b(plugin, script({"init", "pump 1100", listWork, signal(bReady), await(snapshotTaken), putPin,
-                                       makeFolder, deletePin, "pump 1100", listWork, signal(bDone)}));
+    HostInBackground b(
+        plugin, scriptText({"init", waitEntries(workFolder, 1), listWork, signal(bReady), await(snapshotTaken), putPin,
+                            makeFolder, deletePin, listWork, signal(bDone)}));
     ASSERT_TRUE(bReady.wait(waitMs));
     const std::map<std::wstring, std::string> before = filesOf(plugin);
     snapshotTaken.set();
     const HostRun first = a.finish();
     const HostRun second = b.finish();
-    expectCleanRun(first);
-    expectCleanRun(second);
+    expectFlawlessRun(first);
+    expectFlawlessRun(second);
 
     EXPECT_EQ(entriesOf(second, listWork, 0), Lines{"First pin_1.scrap"}) << second.output;
     EXPECT_NE(second.outputOf(putPin), Lines{"result 0"});
@@ -162,9 +158,11 @@ TEST_F(TwoInstances, TheReaderRefusesChangesAndLeavesTheFilesAlone) {
 TEST_F(TwoInstances, AWriterThatDiesLeavesTheFolderToTheNext) {
     // The stand-in ends through TerminateProcess, as a killed process would:
     // nothing of the plug-in runs, the system closes its handles.
-    const HostRun killed = runHost(plugin, script({"init", "clip-text One", "pump 400", "selftest-crash"}));
+    const HostRun killed =
+        runHost(plugin, scriptText({"init", "clip-text One", waitListed("\\", "One_1.scrap"), "selftest-crash"}));
     EXPECT_EQ(killed.exitCode, 101u) << killed.output;
-    const HostRun next = runInitialised(plugin, {"clip-text Two", "pump 400", pin(L"pin1.txt"), listRoot});
+    const HostRun next =
+        runInitialised(plugin, {"clip-text Two", waitListed("\\", "Two_2.scrap"), pin(L"pin1.txt"), listRoot});
     EXPECT_EQ(entriesOf(next, listRoot), (Lines{"Two_2.scrap", "One_1.scrap"})) << next.output;
     EXPECT_EQ(next.outputOf(pin(L"pin1.txt")), Lines{"result 0"});
     EXPECT_EQ(indexIds(plugin, L"Tindral_sticky.json"), Lines{"3"});

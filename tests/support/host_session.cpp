@@ -174,12 +174,6 @@ LinuxCommandResult runLinuxCommand(const std::string& shellCommand, const std::s
     return result;
 }
 
-std::string utf16EntryFile(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    return bytes;
-}
-
 std::vector<std::string> listedNames(const HostRun& run, const std::string& command, size_t occurrence) {
     std::vector<std::string> names;
     for (const std::string& line : run.outputOf(command, occurrence))
@@ -187,12 +181,37 @@ std::vector<std::string> listedNames(const HostRun& run, const std::string& comm
     return names;
 }
 
-HostRun runInitialised(const TempFolder& folder, const std::vector<std::string>& commands) {
-    std::string script = "init\n";
+std::string scriptText(const std::vector<std::string>& commands) {
+    std::string script;
     for (const std::string& c : commands) script += c + "\n";
-    HostRun run = runHost(folder, script);
+    return script;
+}
+
+void expectCleanRun(const HostRun& run) {
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(run.output.find("CRASH"), std::string::npos) << run.output;
+}
+
+HostRun runInitialised(const TempFolder& folder, const std::vector<std::string>& commands) {
+    HostRun run = runHost(folder, "init\n" + scriptText(commands));
+    expectCleanRun(run);
     return run;
+}
+
+std::string scriptArgument(const std::string& text) {
+    if (!text.empty() && text.find_first_of(" \t\"") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    // A backslash before the closing quote would escape it.
+    if (!text.empty() && text.back() == '\\') quoted.replace(quoted.size() - 1, 1, "{U+005C}");
+    return quoted + "\"";
+}
+
+std::string waitEntries(const std::string& path, size_t count) {
+    return "wait-entries " + scriptArgument(path) + " " + std::to_string(count) + " " + std::to_string(waitLimitMs);
+}
+
+std::string waitListed(const std::string& path, const std::string& name) {
+    return "wait-listed " + scriptArgument(path) + " " + scriptArgument(name) + " " + std::to_string(waitLimitMs);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shared/win_handles.h"
+#include "store_files.h"
 #include "temp_folder.h"
 
 struct HostRun {
@@ -88,14 +89,31 @@ struct LinuxCommandResult {
 LinuxCommandResult runLinuxCommand(const std::string& shellCommand, const std::string& input = "",
                                    int timeoutSeconds = 30);
 
-// The bytes of a text entry file as the store writes it: FF FE, then the
-// UTF-16LE code units.
-std::string utf16EntryFile(const std::wstring& text);
-
 // The names a `list` command printed (or its ERROR line when the listing
 // failed), without the closing count line; the n-th command with that line.
 std::vector<std::string> listedNames(const HostRun& run, const std::string& command, size_t occurrence = 0);
 
+// The commands as a script, one a line.
+std::string scriptText(const std::vector<std::string>& commands);
+
+// Records a test failure when the stand-in timed out, crashed or ended with a
+// non-zero exit code (4: a wait ran out of time).
+void expectCleanRun(const HostRun& run);
+
 // Runs the stand-in with "init" and then the commands; records a test
 // failure when it timed out, crashed or ended with a non-zero exit code.
 HostRun runInitialised(const TempFolder& folder, const std::vector<std::string>& commands);
+
+// The time the tests give a stand-in's wait-* command: far above what the
+// awaited thing takes, so it runs out only on a fault (and then ends the
+// script with the stand-in's message).
+constexpr unsigned long waitLimitMs = 15000;
+
+// A drive path or a name as one argument of a script line: quoted when it
+// holds a blank. A bare "\" (the root) stays bare.
+std::string scriptArgument(const std::string& text);
+
+// Script lines: the listing of `path` holds exactly `count` entries (rows and
+// folders, whose names start with "!", do not count); it lists `name`.
+std::string waitEntries(const std::string& path, size_t count);
+std::string waitListed(const std::string& path, const std::string& name);

@@ -31,14 +31,14 @@ void append(std::string& bytes, unsigned value, int size) {
 }  // namespace
 
 HostRun runViewerScript(const TempFolder& plugin, const std::vector<std::string>& commands) {
-    std::string script;
-    for (const std::string& command : commands) script += command + "\n";
-    HostRun run = runHost(plugin, script);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(run.output.find("CRASH"), std::string::npos) << run.output;
-    for (const std::string& line : run.lines()) EXPECT_NE(line.rfind("ERROR", 0), 0u) << line << "\n" << run.output;
+    HostRun run = runHost(plugin, scriptText(commands));
+    expectCleanViewerRun(run);
     return run;
+}
+
+void expectCleanViewerRun(const HostRun& run) {
+    expectCleanRun(run);
+    for (const std::string& line : run.lines()) EXPECT_NE(line.rfind("ERROR", 0), 0u) << line << "\n" << run.output;
 }
 
 std::vector<std::string> entryNames(const HostRun& run, const std::string& listCommand, size_t occurrence) {

@@ -17,6 +17,8 @@
 // when it timed out, crashed, ended with a non-zero code or printed an ERROR
 // line: viewer tests expect every command to work.
 HostRun runViewerScript(const TempFolder& plugin, const std::vector<std::string>& commands);
+// The checks of runViewerScript, for a run of the stand-in in the background.
+void expectCleanViewerRun(const HostRun& run);
 
 // The entries of a root listing: the names the n-th `list` command with that
 // line printed, without the rows and folders (their names start with "!").

@@ -5,6 +5,7 @@
 #include "plugin_folder_fixture.h"
 #include "shared/text_files.h"
 #include "shared/win_handles.h"
+#include "support/scoped_fake.h"
 #include "support/window_helpers.h"
 #include "wfx/capture/clipboard_access.h"
 #include "wfx/capture/lookout_state.h"
@@ -320,13 +321,18 @@ TEST_F(LookoutWindowTest, WriteFailsWhenClipboardStaysBusy) {
         DestroyWindow(window);
     });
     while (!holding) Sleep(1);
-    const ULONGLONG start = GetTickCount64();
-    const bool written = writeClipboardText(L"after");
-    const ULONGLONG waited = GetTickCount64() - start;
+    bool written = true;
+    OpenScript::waits.clear();
+    {
+        // The real clipboard, held by the other thread; the waits between
+        // the attempts are recorded instead of slept.
+        const ScopedCalls<ClipboardCalls> recordWaits(clipboardCalls(), {OpenClipboard, OpenScript::wait});
+        written = writeClipboardText(L"after");
+    }
     release = true;
     holder.join();
     EXPECT_FALSE(written);
-    EXPECT_GE(waited, 100u);  // it did retry (10 x 15 ms), it did not give up at once
+    EXPECT_EQ(OpenScript::waits, std::vector<DWORD>(10, 15)) << "it retried, it did not give up at once";
     EXPECT_EQ(lookout().ownWriteSequence, recorded);
     EXPECT_EQ(clipboardText(), L"before");
 }

@@ -1,6 +1,7 @@
 #include "shared/language.h"
 
 #include "shared/text_files.h"
+#include "support/scoped_fake.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +352,7 @@ TEST_F(LanguageFiles, ReadsTheChosenLanguageFromTheFile) {
 
 // The only test that calls loadLanguage: the table is filled once per process.
 TEST_F(LanguageFiles, LoadLanguageFillsTheTableOnce) {
+    const ScopeExit clearTable([] { languageTable() = LanguageTable{}; });
     writeSettings("deu");
     ASSERT_TRUE(folder.writeText(L"Tindral.lng", "[eng]\nRowPause=! Pause Lookout\n[deu]\nRowPause=! Pausieren\n"));
     const LanguageTable& loaded = loadLanguage(folder.path() + L"\\", L"Tindral", settings());
@@ -364,7 +366,6 @@ TEST_F(LanguageFiles, LoadLanguageFillsTheTableOnce) {
     const LanguageTable& again = loadLanguage(other.path() + L"\\", L"Tindral", other.file(L"Tindral.ini"));
     EXPECT_EQ(again.code, L"deu") << "a second load changes nothing";
     EXPECT_EQ(translate(L"RowPause", L"default"), L"! Pausieren");
-    languageTable() = LanguageTable{};
 }
 
 // Every text the plug-ins look up, with the English default at its call site.

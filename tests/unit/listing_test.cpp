@@ -1,4 +1,5 @@
 // Folder contents as the host sees them: order, names, attributes, sizes.
+#include "support/scoped_fake.h"
 #include "unit/plugin_folder_fixture.h"
 #include "wfx/capture/lookout_state.h"
 #include "wfx/frame/listing.h"

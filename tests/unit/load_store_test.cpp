@@ -1,6 +1,7 @@
 // The start-up load: joining index objects with their entry files, the
 // identifiers handed out next, and the repairs written back.
 #include "unit/store_folder_fixture.h"
+#include "support/store_files.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/load_store.h"
 #include "wfx/store/storage.h"
@@ -18,17 +19,7 @@ namespace {
 
 const std::string T = "2024-01-15T10:20:30";
 const std::string T2 = "2024-01-16T08:00:00";
-const std::string emptyIndex = "{\n\"entries\": [\n\n]\n}\n";
-
-std::string framed(const std::vector<std::string>& objects) {
-    std::string text = "{\n\"entries\": [\n";
-    for (size_t i = 0; i < objects.size(); ++i) text += (i ? ",\n" : "") + objects[i];
-    return text + "\n]\n}\n";
-}
-
-std::string utf16File(const std::wstring& text) {
-    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-}
+const std::string emptyIndex = framedIndex({});
 
 // A pinned object of the index, stored at T, with more keys behind the time.
 std::string pinnedObject(uint32_t id, const std::string& category, const std::string& more = "") {
@@ -38,7 +29,7 @@ std::string pinnedObject(uint32_t id, const std::string& category, const std::st
 class LoadStoreTest : public StoreFolderTest {
 protected:
     void put(const std::wstring& relative, const std::string& bytes) { ASSERT_TRUE(dir.writeBytes(relative, bytes)); }
-    void putText(const std::wstring& relative, const std::wstring& text) { put(relative, utf16File(text)); }
+    void putText(const std::wstring& relative, const std::wstring& text) { put(relative, utf16EntryFile(text)); }
     // Loads into the test's store, noting the time around it.
     void load() {
         GetSystemTimeAsFileTime(&before);
@@ -54,9 +45,11 @@ protected:
 // ---- history ----------------------------------------------------------------------
 
 TEST_F(LoadStoreTest, HistoryKeepsFileOrderAndDropsObjectsWithoutText) {
-    const std::string index = framed({
-        "{\"id\":5,\"time\":\"" + T + "\",\"source\":\"a.exe\",\"chars\":999,\"lines\":7,\"sourcePath\":\"C:\\a.exe\","
-        "\"edited\":1,\"editedTime\":\"" + T2 + "\",\"dist\":3,\"pathResolved\":1,\"resolvedFormat\":2}",
+    const std::string index = framedIndex({
+        "{\"id\":5,\"time\":\"" + T +
+            "\",\"source\":\"a.exe\",\"chars\":999,\"lines\":7,\"sourcePath\":\"C:\\a.exe\","
+            "\"edited\":1,\"editedTime\":\"" +
+            T2 + "\",\"dist\":3,\"pathResolved\":1,\"resolvedFormat\":2}",
         "{\"id\":3,\"time\":\"" + T + "\",\"source\":\"missing.exe\"}",
         "{\"id\":9,\"time\":\"" + T + "\",\"source\":\"empty.exe\"}",
         "{\"id\":4,\"time\":\"broken\",\"source\":\"b.exe\",\"chars\":2,\"lines\":1,\"edited\":1,"
@@ -101,7 +94,7 @@ TEST_F(LoadStoreTest, HistoryIsNotCappedAtLoad) {
         objects.push_back("{\"id\":" + std::to_string(id) + ",\"time\":\"" + T + "\",\"source\":\"x\"}");
         putText(L"history\\" + std::to_wstring(id) + L".scrap", L"t" + std::to_wstring(id));
     }
-    put(L"Tindral_history.json", framed(objects));
+    put(L"Tindral_history.json", framedIndex(objects));
     load();
     ASSERT_EQ(s.history.size(), 150u);
     EXPECT_EQ(s.history.front().text, L"t150");
@@ -111,17 +104,17 @@ TEST_F(LoadStoreTest, HistoryIsNotCappedAtLoad) {
 
 TEST_F(LoadStoreTest, UnpersistedHistoryStaysOnDiskAndOtherIdentifiersCount) {
     writeSettings("[history]\npersist_history=0\n");
-    const std::string history = framed({"{\"id\":50,\"time\":\"" + T + "\",\"source\":\"x\"}"});
+    const std::string history = framedIndex({"{\"id\":50,\"time\":\"" + T + "\",\"source\":\"x\"}"});
     put(L"Tindral_history.json", history);
     putText(L"history\\50.scrap", L"old");
     load();
     EXPECT_TRUE(s.history.empty());
     EXPECT_EQ(s.nextId, 1u);  // nothing else loaded
     EXPECT_EQ(bytesOf(L"Tindral_history.json"), history);
-    EXPECT_EQ(bytesOf(L"history\\50.scrap"), utf16File(L"old"));
+    EXPECT_EQ(bytesOf(L"history\\50.scrap"), utf16EntryFile(L"old"));
 
     EntryStore again;
-    put(L"Tindral_sticky.json", framed({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"x\"}"}));
+    put(L"Tindral_sticky.json", framedIndex({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"x\"}"}));
     putText(L"sticky\\7.scrap", L"pinned");
     loadStore(again);
     EXPECT_TRUE(again.history.empty());
@@ -146,14 +139,15 @@ TEST_F(LoadStoreTest, NextIdentifierIsAboveEveryLoadedOne) {
         TempFolder folder;  // one store per case
         setPluginFolderForTesting(folder.path() + L"\\");
         auto id = [](uint32_t n) { return std::to_wstring(n); };
-        folder.writeBytes(L"Tindral_history.json", framed({object(c.history, "")}));
-        folder.writeBytes(L"history\\" + id(c.history) + L".scrap", utf16File(L"h"));
+        folder.writeBytes(L"Tindral_history.json", framedIndex({object(c.history, "")}));
+        folder.writeBytes(L"history\\" + id(c.history) + L".scrap", utf16EntryFile(L"h"));
         // A pinned object without its file does not count.
-        folder.writeBytes(L"Tindral_sticky.json", framed({object(c.sticky, ",\"category\":\"A\""), object(500, "")}));
-        folder.writeBytes(L"sticky\\" + id(c.sticky) + L".scrap", utf16File(L"s"));
-        folder.writeBytes(L"Tindral_textbaustein.json", framed({object(c.block, ",\"name\":\"n\"")}));
-        folder.writeBytes(L"textbaustein\\" + id(c.block) + L".scrap", utf16File(L"b"));
-        folder.writeBytes(L"Tindral_screenshots.json", framed({object(c.shot, ",\"size\":2")}));
+        folder.writeBytes(L"Tindral_sticky.json",
+                          framedIndex({object(c.sticky, ",\"category\":\"A\""), object(500, "")}));
+        folder.writeBytes(L"sticky\\" + id(c.sticky) + L".scrap", utf16EntryFile(L"s"));
+        folder.writeBytes(L"Tindral_textbaustein.json", framedIndex({object(c.block, ",\"name\":\"n\"")}));
+        folder.writeBytes(L"textbaustein\\" + id(c.block) + L".scrap", utf16EntryFile(L"b"));
+        folder.writeBytes(L"Tindral_screenshots.json", framedIndex({object(c.shot, ",\"size\":2")}));
         folder.writeBytes(L"screenshots\\" + id(c.shot) + L".bmp", "BM");
         EntryStore fresh;
         loadStore(fresh);
@@ -167,8 +161,8 @@ TEST_F(LoadStoreTest, NextIdentifierIsAboveEveryLoadedOne) {
 TEST_F(LoadStoreTest, HighestIdentifierDoesNotWrapTheCounter) {
     // 4294967296 reads as 4294967295, which leaves nothing above it; handing
     // out 0, 1, 2, ... next would overwrite entry 2's file.
-    put(L"Tindral_history.json", framed({"{\"id\":4294967296,\"time\":\"" + T + "\",\"source\":\"x\"}",
-                                          "{\"id\":2,\"time\":\"" + T + "\",\"source\":\"x\"}"}));
+    put(L"Tindral_history.json", framedIndex({"{\"id\":4294967296,\"time\":\"" + T + "\",\"source\":\"x\"}",
+                                              "{\"id\":2,\"time\":\"" + T + "\",\"source\":\"x\"}"}));
     putText(L"history\\4294967295.scrap", L"top");
     putText(L"history\\2.scrap", L"two");
     load();
@@ -176,9 +170,9 @@ TEST_F(LoadStoreTest, HighestIdentifierDoesNotWrapTheCounter) {
     EXPECT_EQ(s.nextId, 3u);
 
     // The same when the highest identifier is the last one loaded.
-    put(L"Tindral_sticky.json", framed({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\"}"}));
+    put(L"Tindral_sticky.json", framedIndex({"{\"id\":7,\"category\":\"A\",\"time\":\"" + T + "\"}"}));
     putText(L"sticky\\7.scrap", L"seven");
-    put(L"Tindral_screenshots.json", framed({"{\"id\":4294967295,\"time\":\"" + T + "\",\"size\":2}"}));
+    put(L"Tindral_screenshots.json", framedIndex({"{\"id\":4294967295,\"time\":\"" + T + "\",\"size\":2}"}));
     put(L"screenshots\\4294967295.bmp", "BM");
     EntryStore again;
     loadStore(again);
@@ -205,12 +199,13 @@ TEST_F(LoadStoreTest, EmptyFolderGivesAnEmptyStoreAndAnEmptyPinnedIndex) {
 TEST_F(LoadStoreTest, PinnedEntriesAreRepairedAndTheirIndexRewritten) {
     put(L"Tindral_sticky_categories.txt", "Work\r\nWork\r\nEmpty\r\n");
     put(L"Tindral_sticky.json",
-        framed({
-            "{\"id\":1,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"a.exe\",\"comment\":\"from index\",\"extra\":5}",
+        framedIndex({
+            "{\"id\":1,\"category\":\"Work\",\"time\":\"" + T +
+                "\",\"source\":\"a.exe\",\"comment\":\"from index\",\"extra\":5}",
             "{\"id\":2,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"b.exe\",\"sourcePath\":\"C:\\b.exe\"}",
             "{\"id\":3,\"category\":\"Gone\",\"time\":\"" + T + "\",\"source\":\"c.exe\"}",
-            "{\"id\":4,\"category\":\"New/Sub\",\"time\":\"" + T + "\",\"source\":\"d.exe\",\"edited\":1,\"editedTime\":\"" +
-                T2 + "\",\"dist\":6,\"comment\":\"stale\"}",
+            "{\"id\":4,\"category\":\"New/Sub\",\"time\":\"" + T +
+                "\",\"source\":\"d.exe\",\"edited\":1,\"editedTime\":\"" + T2 + "\",\"dist\":6,\"comment\":\"stale\"}",
             "{\"id\":5,\"time\":\"" + T + "\",\"source\":\"e.exe\",\"edited\":1}",
         }));
     putText(L"sticky\\1.scrap", L"one");
@@ -243,22 +238,23 @@ TEST_F(LoadStoreTest, PinnedEntriesAreRepairedAndTheirIndexRewritten) {
     EXPECT_EQ(s.categories, expectedCategories);
     EXPECT_EQ(bytesOf(L"Tindral_sticky_categories.txt"), "Work\r\nWork\r\nEmpty\r\nUnsortiert\r\nNew/Sub\r\n");
     // The comment that stood only in the index moved into its file; the file wins over the index.
-    EXPECT_EQ(bytesOf(L"sticky\\1.comment"), utf16File(L"from index"));
-    EXPECT_EQ(bytesOf(L"sticky\\4.comment"), utf16File(L"kept"));
+    EXPECT_EQ(bytesOf(L"sticky\\1.comment"), utf16EntryFile(L"from index"));
+    EXPECT_EQ(bytesOf(L"sticky\\4.comment"), utf16EntryFile(L"kept"));
     EXPECT_FALSE(dir.exists(L"sticky\\2.comment"));
     EXPECT_EQ(bytesOf(L"Tindral_sticky.json"),
-              framed({
+              framedIndex({
                   "{\"id\":1,\"category\":\"Work\",\"time\":\"" + T + "\",\"source\":\"a.exe\"}",
-                  "{\"id\":2,\"category\":\"Unsortiert\",\"time\":\"" + T + "\",\"source\":\"b.exe\",\"sourcePath\":\"C:\\b.exe\"}",
-                  "{\"id\":4,\"category\":\"New/Sub\",\"time\":\"" + T + "\",\"source\":\"d.exe\",\"edited\":1,\"editedTime\":\"" +
-                      T2 + "\",\"dist\":6}",
+                  "{\"id\":2,\"category\":\"Unsortiert\",\"time\":\"" + T +
+                      "\",\"source\":\"b.exe\",\"sourcePath\":\"C:\\b.exe\"}",
+                  "{\"id\":4,\"category\":\"New/Sub\",\"time\":\"" + T +
+                      "\",\"source\":\"d.exe\",\"edited\":1,\"editedTime\":\"" + T2 + "\",\"dist\":6}",
                   "{\"id\":5,\"category\":\"Unsortiert\",\"time\":\"" + T + "\",\"source\":\"e.exe\"}",
               }));
 }
 
 TEST_F(LoadStoreTest, EmptyCategoryTakesTheConfiguredDefault) {
     writeSettings("[sticky]\ndefault_category =  Inbox  ; my own\n");
-    put(L"Tindral_sticky.json", framed({"{\"id\":1,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"a\"}"}));
+    put(L"Tindral_sticky.json", framedIndex({"{\"id\":1,\"category\":\"\",\"time\":\"" + T + "\",\"source\":\"a\"}"}));
     putText(L"sticky\\1.scrap", L"x");
     load();
     ASSERT_EQ(s.sticky.size(), 1u);
@@ -276,11 +272,11 @@ TEST_F(LoadStoreTest, CategoriesFileIsLeftAloneWhenNoCategoryIsNew) {
     EXPECT_EQ(s.categories, (std::vector<std::wstring>{L"Work", L"Other"}));
     EXPECT_EQ(bytesOf(L"Tindral_sticky_categories.txt"), "Work\nOther");
     // The pinned index is rewritten at every start, even with nothing to repair.
-    EXPECT_EQ(bytesOf(L"Tindral_sticky.json"), framed({object}));
+    EXPECT_EQ(bytesOf(L"Tindral_sticky.json"), framedIndex({object}));
 }
 
 TEST_F(LoadStoreTest, PinnedEntryWithoutTextVanishesFromTheIndex) {
-    put(L"Tindral_sticky.json", framed({"{\"id\":3,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"a\"}"}));
+    put(L"Tindral_sticky.json", framedIndex({"{\"id\":3,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"a\"}"}));
     putText(L"sticky\\3.comment", L"orphaned comment");
     load();
     EXPECT_TRUE(s.sticky.empty());
@@ -293,7 +289,7 @@ TEST_F(LoadStoreTest, PinnedEntryWithoutTextVanishesFromTheIndex) {
 TEST_F(LoadStoreTest, TextBlocksKeepTheirIndexUnlessACommentMoved) {
     const std::string greeting =
         "{\"id\":1,\"name\":\"Greeting\",\"time\":\"" + T + "\",\"fragments\":2,\"entwurf\":0,\"appendStart\":3,\"appendEnd\":9}";
-    const std::string index = framed({
+    const std::string index = framedIndex({
         greeting,
         "{\"id\":2,\"name\":\"Lost\",\"time\":\"" + T + "\"}",
         "{\"id\":3,\"name\":\"Sig\",\"time\":\"" + T + "\",\"comment\":\"stale\"}",
@@ -317,23 +313,25 @@ TEST_F(LoadStoreTest, TextBlocksKeepTheirIndexUnlessACommentMoved) {
     EXPECT_EQ(bytesOf(L"Tindral_textbaustein.json"), index);  // "Lost" stays until the next save
 
     put(L"Tindral_textbaustein.json",
-        framed({greeting, "{\"id\":2,\"name\":\"Lost\",\"time\":\"" + T + "\"}",
-                "{\"id\":4,\"name\":\"Old\",\"time\":\"" + T + "\",\"comment\":\"moved\"}"}));
+        framedIndex({greeting, "{\"id\":2,\"name\":\"Lost\",\"time\":\"" + T + "\"}",
+                     "{\"id\":4,\"name\":\"Old\",\"time\":\"" + T + "\",\"comment\":\"moved\"}"}));
     putText(L"textbaustein\\4.scrap", L"old block");
     EntryStore again;
     loadStore(again);
     ASSERT_EQ(idsOf(again.textbaustein), (std::vector<uint32_t>{1, 4}));
     EXPECT_EQ(again.textbaustein[1].comment, L"moved");
-    EXPECT_EQ(bytesOf(L"textbaustein\\4.comment"), utf16File(L"moved"));
-    EXPECT_EQ(bytesOf(L"Tindral_textbaustein.json"),
-              framed({greeting, "{\"id\":4,\"name\":\"Old\",\"time\":\"" + T + "\",\"fragments\":0,\"entwurf\":1}"}));
+    EXPECT_EQ(bytesOf(L"textbaustein\\4.comment"), utf16EntryFile(L"moved"));
+    EXPECT_EQ(
+        bytesOf(L"Tindral_textbaustein.json"),
+        framedIndex({greeting, "{\"id\":4,\"name\":\"Old\",\"time\":\"" + T + "\",\"fragments\":0,\"entwurf\":1}"}));
 }
 
 // ---- screenshots -------------------------------------------------------------------
 
 TEST_F(LoadStoreTest, ScreenshotsNeedTheirImageAndLeaveCategoriesAlone) {
-    const std::string index = framed({
-        "{\"id\":5,\"time\":\"" + T + "\",\"source\":\"s.exe\",\"size\":1234,\"sourcePath\":\"C:\\s.exe\",\"category\":\"Shots\"}",
+    const std::string index = framedIndex({
+        "{\"id\":5,\"time\":\"" + T +
+            "\",\"source\":\"s.exe\",\"size\":1234,\"sourcePath\":\"C:\\s.exe\",\"category\":\"Shots\"}",
         "{\"id\":6,\"time\":\"" + T + "\",\"source\":\"s.exe\",\"size\":10}",
         "{\"id\":7,\"time\":\"bad\",\"source\":\"s.exe\",\"size\":3}",
     });
@@ -365,7 +363,7 @@ TEST_F(LoadStoreTest, OnlyTheFirstObjectOfAnIdentifierLoads) {
     auto twice = [](const std::string& object) {
         std::string second = object;
         second.replace(second.find("first"), 5, "other");
-        return framed({object, "{\"id\":3,\"time\":\"" + T + "\",\"name\":\"n\",\"source\":\"three\"}", second});
+        return framedIndex({object, "{\"id\":3,\"time\":\"" + T + "\",\"name\":\"n\",\"source\":\"three\"}", second});
     };
     put(L"Tindral_history.json", twice("{\"id\":2,\"time\":\"" + T + "\",\"source\":\"first\"}"));
     put(L"Tindral_sticky.json", twice("{\"id\":2,\"category\":\"A\",\"time\":\"" + T + "\",\"source\":\"first\"}"));
@@ -394,9 +392,9 @@ TEST_F(LoadStoreTest, OnlyTheFirstObjectOfAnIdentifierLoads) {
 
 TEST_F(LoadStoreTest, UnreadableTimesOfPinnedEntriesAndTextBlocksBecomeNow) {
     put(L"Tindral_sticky.json",
-        framed({"{\"id\":1,\"category\":\"A\",\"time\":\"2024-99-01T00:00:00\",\"source\":\"s\",\"edited\":1,"
-                "\"editedTime\":\"later\",\"dist\":4}"}));
-    put(L"Tindral_textbaustein.json", framed({"{\"id\":2,\"name\":\"n\",\"time\":\"\"}"}));
+        framedIndex({"{\"id\":1,\"category\":\"A\",\"time\":\"2024-99-01T00:00:00\",\"source\":\"s\",\"edited\":1,"
+                     "\"editedTime\":\"later\",\"dist\":4}"}));
+    put(L"Tindral_textbaustein.json", framedIndex({"{\"id\":2,\"name\":\"n\",\"time\":\"\"}"}));
     putText(L"sticky\\1.scrap", L"s");
     putText(L"textbaustein\\2.scrap", L"t");
     load();
@@ -454,19 +452,19 @@ TEST_F(LoadStoreTest, AnIndexThatCannotBeReadIsLeftAloneAndItsIdentifiersStayTak
         setPluginFolderForTesting(folder.path() + L"\\");
         for (const wchar_t* name : indexNames) {
             switch (damage) {
-                case Damage::Utf16: ASSERT_TRUE(folder.writeBytes(name, utf16Bytes(framed({object})))); break;
+                case Damage::Utf16: ASSERT_TRUE(folder.writeBytes(name, utf16Bytes(framedIndex({object})))); break;
                 case Damage::Zeros: ASSERT_TRUE(folder.writeBytes(name, std::string(8192, '\0'))); break;
                 case Damage::OverLimit:
-                    ASSERT_TRUE(makeSizedFile(folder.file(name), framed({object}),
+                    ASSERT_TRUE(makeSizedFile(folder.file(name), framedIndex({object}),
                                               static_cast<long long>(maxUtf8FileBytes) + 1));
                     break;
-                case Damage::Locked: ASSERT_TRUE(folder.writeBytes(name, framed({object}))); break;
+                case Damage::Locked: ASSERT_TRUE(folder.writeBytes(name, framedIndex({object}))); break;
             }
         }
         for (const wchar_t* file : {L"history\\6.scrap", L"sticky\\7.scrap", L"textbaustein\\8.scrap"}) {
-            ASSERT_TRUE(folder.writeBytes(file, utf16File(L"orphaned")));
+            ASSERT_TRUE(folder.writeBytes(file, utf16EntryFile(L"orphaned")));
         }
-        ASSERT_TRUE(folder.writeBytes(L"sticky\\10.comment", utf16File(L"orphaned comment")));
+        ASSERT_TRUE(folder.writeBytes(L"sticky\\10.comment", utf16EntryFile(L"orphaned comment")));
         ASSERT_TRUE(folder.writeBytes(L"screenshots\\9.bmp", "BM"));
         std::vector<std::string> before;
         for (const wchar_t* name : indexNames) before.push_back(fingerprint(folder.file(name)));
@@ -506,13 +504,13 @@ TEST_F(LoadStoreTest, AnEmptyIndexIsReadableAndALaterLoadReadsARepairedOne) {
     for (Collection c : indexCollections) EXPECT_TRUE(s.access.mayChange(c)) << static_cast<int>(c);
     EXPECT_TRUE(s.access.mayChange(Collection::Categories));
 
-    put(L"Tindral_sticky.json", utf16Bytes(framed({pinnedObject(4, "A")})));
+    put(L"Tindral_sticky.json", utf16Bytes(framedIndex({pinnedObject(4, "A")})));
     putText(L"sticky\\4.scrap", L"four");
     EntryStore damaged;
     loadStore(damaged);
     EXPECT_FALSE(damaged.access.mayChange(Collection::Pinned));
 
-    put(L"Tindral_sticky.json", framed({pinnedObject(4, "A")}));
+    put(L"Tindral_sticky.json", framedIndex({pinnedObject(4, "A")}));
     EntryStore repaired;
     loadStore(repaired);
     EXPECT_TRUE(repaired.access.mayChange(Collection::Pinned));
@@ -523,7 +521,7 @@ TEST_F(LoadStoreTest, AnEmptyIndexIsReadableAndALaterLoadReadsARepairedOne) {
 // pinned entries bring categories it does not list; they are listed in
 // memory, and the pinned index is repaired as always.
 TEST_F(LoadStoreTest, AnUnreadableCategoriesFileIsNotRewritten) {
-    const std::string pinned = framed({
+    const std::string pinned = framedIndex({
         pinnedObject(1, "New", ",\"source\":\"a\""),
         pinnedObject(2, "", ",\"source\":\"b\""),
     });
@@ -556,13 +554,13 @@ TEST_F(LoadStoreTest, AnUnreadableCategoriesFileIsNotRewritten) {
 // moved comment, no created folder.
 TEST_F(LoadStoreTest, ReadingAnotherWritersStoreWritesNothing) {
     put(L"Tindral_sticky_categories.txt", "Work/\r\nWork\r\n");
-    put(L"Tindral_sticky.json", framed({
+    put(L"Tindral_sticky.json", framedIndex({
         pinnedObject(1, "Work", ",\"source\":\"a\",\"comment\":\"in the index\""),
         pinnedObject(2, "", ",\"source\":\"b\""),
         pinnedObject(3, "Gone", ",\"source\":\"c\""),
         pinnedObject(1, "Twice", ",\"source\":\"d\""),
     }));
-    put(L"Tindral_textbaustein.json", framed({"{\"id\":5,\"name\":\"n\",\"time\":\"" + T + "\",\"comment\":\"old\"}"}));
+    put(L"Tindral_textbaustein.json", framedIndex({"{\"id\":5,\"name\":\"n\",\"time\":\"" + T + "\",\"comment\":\"old\"}"}));
     putText(L"sticky\\1.scrap", L"one");
     putText(L"sticky\\2.scrap", L"two");
     putText(L"textbaustein\\5.scrap", L"five");
@@ -601,7 +599,7 @@ TEST_F(LoadStoreTest, ReadingAnotherWritersStoreWritesNothing) {
 // clears them away, and nothing else.
 TEST_F(LoadStoreTest, TheWritersLoadRemovesTemporaryFilesLeftByADeadProcess) {
     putText(L"sticky\\1.scrap", L"one");
-    put(L"Tindral_sticky.json", framed({pinnedObject(1, "Work", "")}));
+    put(L"Tindral_sticky.json", framedIndex({pinnedObject(1, "Work", "")}));
     const std::wstring leftovers[] = {L"Tindral_history.json.tmp", L"Tindral_sticky_categories.txt.tmp",
                                       L"history\\4.scrap.tmp", L"sticky\\9.comment.tmp",
                                       L"textbaustein\\5.scrap.tmp", L"screenshots\\6.bmp.tmp"};
@@ -621,12 +619,12 @@ TEST_F(LoadStoreTest, TheWritersLoadRemovesTemporaryFilesLeftByADeadProcess) {
 
 TEST_F(LoadStoreTest, CategoryNamesAreMadeAddressableAndTheCategoriesFileRewritten) {
     put(L"Tindral_sticky_categories.txt", "Inbox/\r\nWork\\Old\r\nInbox\r\n /Home \r\nA\xEF\xBB\xBF\r\n\xEF\xBB\xBFLead\r\n");
-    put(L"Tindral_sticky.json", framed({
+    put(L"Tindral_sticky.json", framedIndex({
         pinnedObject(1, "Inbox/", ",\"source\":\"a\""),
         pinnedObject(2, "a:b|c", ",\"source\":\"b\""),
         pinnedObject(3, "//", ",\"source\":\"c\""),
     }));
-    put(L"Tindral_screenshots.json", framed({
+    put(L"Tindral_screenshots.json", framedIndex({
         "{\"id\":4,\"time\":\"" + T + "\",\"size\":2,\"category\":\"Shots/\"}",
         "{\"id\":5,\"time\":\"" + T + "\",\"size\":2,\"category\":\"/\"}",
     }));
@@ -665,10 +663,10 @@ std::wstring readOrRunOutOfMemory(const std::wstring& path) {
 }
 
 TEST_F(LoadStoreTest, ALoadThatFailsHalfwayLeavesTheStoreUnloadedAndWritesNothingMore) {
-    const std::string pinned = framed({pinnedObject(2, "", ",\"source\":\"b\"")});
-    put(L"Tindral_history.json", framed({"{\"id\":1,\"time\":\"" + T + "\",\"source\":\"a\"}"}));
+    const std::string pinned = framedIndex({pinnedObject(2, "", ",\"source\":\"b\"")});
+    put(L"Tindral_history.json", framedIndex({"{\"id\":1,\"time\":\"" + T + "\",\"source\":\"a\"}"}));
     put(L"Tindral_sticky.json", pinned);
-    put(L"Tindral_textbaustein.json", framed({"{\"id\":3,\"name\":\"n\",\"time\":\"" + T + "\",\"comment\":\"c\"}"}));
+    put(L"Tindral_textbaustein.json", framedIndex({"{\"id\":3,\"name\":\"n\",\"time\":\"" + T + "\",\"comment\":\"c\"}"}));
     putText(L"history\\1.scrap", L"one");
     putText(L"sticky\\2.scrap", L"two");
     putText(L"textbaustein\\3.scrap", L"three");
@@ -742,7 +740,7 @@ TEST(AllocateId, SkipsTakenIdentifiersAndNeverWraps) {
 }
 
 TEST_F(LoadStoreTest, CounterAboveTheLargestLoadedIdentifierStopsAtTheTop) {
-    put(L"Tindral_sticky.json", framed({pinnedObject(4294967294, "A")}));
+    put(L"Tindral_sticky.json", framedIndex({pinnedObject(4294967294, "A")}));
     putText(L"sticky\\4294967294.scrap", L"nearly the top");
     load();
     EXPECT_EQ(allocateId(s), 4294967295u);

@@ -5,6 +5,7 @@
 
 #include "clipboard_blocks.h"
 #include "plugin_folder_fixture.h"
+#include "support/scoped_fake.h"
 #include "support/temp_folder.h"
 #include "shared/win_handles.h"
 #include "wfx/capture/background_window.h"

@@ -4,6 +4,7 @@
 #include "plugin_folder_fixture.h"
 #include "shared/text_files.h"
 #include "shared/win_handles.h"
+#include "support/store_files.h"
 #include "support/temp_folder.h"
 #include "wfx/frame/file_results.h"
 #include "wfx/frame/put_file.h"
@@ -17,10 +18,6 @@
 namespace {
 
 std::string bytesAt(const std::wstring& path) { return readFileBytes(path).value_or("<missing>"); }
-
-std::string le16(const std::wstring& text) {
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-}
 
 // A file of the given size whose first bytes are `start`, the rest a hole
 // (sparse: no disk space, written at once).
@@ -67,7 +64,7 @@ TEST_F(PutFileTest, ATextFileBecomesAPinnedEntryInTheCategory) {
     EXPECT_TRUE(e.source.empty() && e.sourcePath.empty() && e.comment.empty() && !e.edited);
     EXPECT_EQ(s.categories, std::vector<std::wstring>{L"Work"});
 
-    EXPECT_EQ(stored(L"sticky\\40.scrap"), "\xFF\xFE" + le16(e.text));
+    EXPECT_EQ(stored(L"sticky\\40.scrap"), utf16EntryFile(e.text));
     const std::vector<StickyObject> index = loadStickyIndex();
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].id, 40u);
@@ -112,7 +109,7 @@ TEST_F(PutFileTest, EncodingsAreDecodedByTheLocalTextReader) {
         std::wstring text;
     };
     const Case cases[] = {
-        {"utf16.txt", "\xFF\xFE" + le16(L"Gr\x00FC\x00DF" L"e \x20AC\r\n"), L"Gr\x00FC\x00DF" L"e \x20AC\r\n"},
+        {"utf16.txt", utf16EntryFile(L"Gr\x00FC\x00DF" L"e \x20AC\r\n"), L"Gr\x00FC\x00DF" L"e \x20AC\r\n"},
         {"ansi.txt", "K\xE4se \x80", L"K\x00E4se \x20AC"},
         {"bom.txt", "\xEF\xBB\xBF\xC3\xA4", L"\x00E4"},
         {"zeros.txt", std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
@@ -123,7 +120,7 @@ TEST_F(PutFileTest, EncodingsAreDecodedByTheLocalTextReader) {
         EXPECT_EQ(s.sticky.back().text, c.text) << c.name;
         EXPECT_EQ(readTextFile(stickyTextPath(s.sticky.back().id)), c.text) << c.name;
     }
-    ASSERT_EQ(putFile(s, f, localFile(L"utf16.txt", "\xFF\xFE" + le16(L"ab")), L"\\! Text blocks\\u.txt"), FS_FILE_OK);
+    ASSERT_EQ(putFile(s, f, localFile(L"utf16.txt", utf16EntryFile(L"ab")), L"\\! Text blocks\\u.txt"), FS_FILE_OK);
     ASSERT_EQ(putFile(s, f, localFile(L"ansi.txt", "\xE4"), L"\\! Text blocks\\u.txt"), FS_FILE_OK);
     EXPECT_EQ(s.textbaustein.back().text, L"ab\r\n\r\n\x00E4");
 }
@@ -255,7 +252,7 @@ TEST_F(PutFileTest, TwoCopiesOfOneFileMakeOneDraftOfTwoFragments) {
     EXPECT_EQ(b.text.substr(b.appendStart, b.appendEnd - b.appendStart), L"second");
     EXPECT_EQ(b.appendEnd, b.text.size());
     EXPECT_EQ(b.id, 40u);
-    EXPECT_EQ(stored(L"textbaustein\\40.scrap"), "\xFF\xFE" + le16(b.text));
+    EXPECT_EQ(stored(L"textbaustein\\40.scrap"), utf16EntryFile(b.text));
     const std::vector<TextBlockObject> index = loadTextBlockIndex();
     ASSERT_EQ(index.size(), 1u);
     EXPECT_EQ(index[0].fragments, 2u);

@@ -1,5 +1,6 @@
 // The short memory of images the plug-in itself put into circulation.
 #include "wfx/capture/recent_images.h"
+#include "support/scoped_fake.h"
 
 #include "wfx/core/file_time.h"
 #include "wfx/store/clock.h"

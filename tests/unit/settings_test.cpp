@@ -1,6 +1,7 @@
 #include "shared/settings.h"
 
 #include "shared/win_handles.h"
+#include "support/store_files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,6 @@ const std::wstring absent = L"<absent>";
 
 std::wstring valueOf(const std::wstring& text, const std::wstring& section, const std::wstring& key) {
     return lookupString(parseSettingsText(text), section, key, absent);
-}
-
-// Little-endian UTF-16 bytes of a text, without signature.
-std::string utf16Bytes(const std::wstring& text) {
-    std::string bytes;
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>((c >> 8) & 0xFF);
-    }
-    return bytes;
 }
 
 bool setLastWriteTime(const std::wstring& path, ULONGLONG time) {
@@ -144,9 +135,9 @@ TEST_F(SettingsFiles, DecodesEveryEncoding) {
         std::string bytes;
         std::wstring expected;
     } cases[] = {
-        {"UTF-16LE with signature", "\xFF\xFE" + utf16Bytes(text), L"K\u00E4se"},
-        {"UTF-16LE with odd last byte", "\xFF\xFE" + utf16Bytes(text) + "x", L"K\u00E4se"},
-        {"UTF-16LE without signature is not read", utf16Bytes(text), absent},
+        {"UTF-16LE with signature", utf16EntryFile(text), L"K\u00E4se"},
+        {"UTF-16LE with odd last byte", utf16EntryFile(text) + "x", L"K\u00E4se"},
+        {"UTF-16LE without signature is not read", utf16le(text), absent},
         {"UTF-8 without signature", "[sticky]\ndefault_category=K\xC3\xA4se\n", L"K\u00E4se"},
         {"UTF-8 with signature", "\xEF\xBB\xBF[sticky]\ndefault_category=K\xC3\xA4se\n", L"K\u00E4se"},
         {"invalid UTF-8 is read as ANSI", "[sticky]\ndefault_category=K\xE4se \x80\n", L"K\u00E4se \u20AC"},

@@ -1,6 +1,7 @@
 // Entry files on disk: paths, the atomic replace with its retries, the text
 // and UTF-8 writers, the entry-file reader, delete helpers and disk usage.
 #include "shared/win_handles.h"
+#include "support/store_files.h"
 #include "unit/store_folder_fixture.h"
 #include "wfx/capture/text_capture.h"
 #include "wfx/store/storage.h"
@@ -13,10 +14,6 @@
 namespace {
 
 using StorageTest = StoreFolderTest;
-
-std::string le16(const std::wstring& text) {
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-}
 
 // ---- paths ------------------------------------------------------------------
 
@@ -93,12 +90,12 @@ TEST_F(StorageTest, ReadTextFileTakesWhatTheBytesHold) {
         {"empty file", "", L""},
         {"one byte", "\xFF", L""},
         {"signature only", "\xFF\xFE", L""},
-        {"signature and text", "\xFF\xFE" + le16(L"hi\r\n"), L"hi\r\n"},
-        {"no signature", le16(L"hi"), L"hi"},
+        {"signature and text", utf16EntryFile(L"hi\r\n"), L"hi\r\n"},
+        {"no signature", utf16le(L"hi"), L"hi"},
         {"three bytes read one unit", std::string("A\0B", 3), L"A"},
-        {"odd tail dropped", "\xFF\xFE" + le16(L"ok") + "x", L"ok"},
-        {"only the first signature removed", "\xFF\xFE\xFF\xFE" + le16(L"x"), L"\xFEFFx"},
-        {"embedded NUL kept", le16(std::wstring(L"a\0b", 3)), std::wstring(L"a\0b", 3)},
+        {"odd tail dropped", utf16EntryFile(L"ok") + "x", L"ok"},
+        {"only the first signature removed", "\xFF\xFE\xFF\xFE" + utf16le(L"x"), L"\xFEFFx"},
+        {"embedded NUL kept", utf16le(std::wstring(L"a\0b", 3)), std::wstring(L"a\0b", 3)},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(dir.writeBytes(L"case.scrap", c.bytes));
@@ -158,7 +155,7 @@ TEST_F(StorageTest, ReadTextFileFailsWhileAnotherHandleWrites) {
 TEST_F(StorageTest, EmptyCommentDeletesTheFileAndTextRecreatesIt) {
     const std::wstring path = stickyCommentPath(8);
     writeOrDeleteTextFile(path, L"note");
-    EXPECT_EQ(bytesOf(L"sticky\\8.comment"), "\xFF\xFE" + le16(L"note"));
+    EXPECT_EQ(bytesOf(L"sticky\\8.comment"), utf16EntryFile(L"note"));
     writeOrDeleteTextFile(path, L"");
     EXPECT_FALSE(dir.exists(L"sticky\\8.comment"));
     writeOrDeleteTextFile(path, L"");  // already gone: nothing happens

@@ -10,6 +10,8 @@
 #include "wfx/capture/time_texts.h"
 #include "wfx/core/file_time.h"
 #include "wfx/store/history_ops.h"
+#include "support/scoped_fake.h"
+#include "support/store_files.h"
 #include "support/temp_folder.h"
 #include "shared/language.h"
 #include "shared/text_files.h"
@@ -418,10 +420,10 @@ TEST_F(CaptureClipboardTextTest, HostileBlocks) {
         int maxChars;
         std::wstring expected;  // empty: nothing captured
     };
-    const std::string bigUnterminated = ClipboardWriter::utf16Bytes(std::wstring(1500000, L'q'), false);
+    const std::string bigUnterminated = utf16le(std::wstring(1500000, L'q'));
     const Case cases[] = {
-        {"no terminator", ClipboardWriter::utf16Bytes(L"abc", false), 0, std::wstring(L"abc").substr(0, 3 - lostToTerminator)},
-        {"odd size", ClipboardWriter::utf16Bytes(L"abcd", false) + "Z", 0, L"abcd"},
+        {"no terminator", utf16le(L"abc"), 0, std::wstring(L"abc").substr(0, 3 - lostToTerminator)},
+        {"odd size", utf16le(L"abcd") + "Z", 0, L"abcd"},
         {"one byte", std::string("Z"), 0, L""},
         {"zero first", std::string("\0\0x\0", 4), 0, L""},
         {"text then zero then garbage", std::string("k\0\0\0g\0a\0", 8), 0, L"k"},
