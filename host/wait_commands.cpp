@@ -183,7 +183,7 @@ unsigned markedUpdates = 0;
 
 // Notes the clipboard's sequence number and the main window's count of
 // clipboard notifications, for the two waits below.
-void clipMark(HostContext&, const Arguments&) {
+void clipNote(HostContext&, const Arguments&) {
     markedSequence = GetClipboardSequenceNumber();
     markedUpdates = clipboardUpdateMessages();
     writeLine("marked");
@@ -278,7 +278,7 @@ const std::vector<CommandInfo>& waitCommands() {
         {"wait-entries", 3, 3, "<path> <n> <ms>", waitEntries},
         {"wait-listed", 3, 3, "<path> <name> <ms>", waitListed},
         {"wait-files", 3, 3, "<folder> <n> <ms>", waitFiles},
-        {"clip-mark", 0, 0, "", clipMark},
+        {"clip-note", 0, 0, "", clipNote},
         {"wait-clip-change", 1, 1, "<ms>", waitClipChange},
         {"wait-clip-updates", 2, 2, "<n> <ms>", waitClipUpdates},
         {"wait-clip-free", 1, 1, "<ms>", waitClipFree},

@@ -21,7 +21,7 @@ TEST(HostWaits, EachWaitGoesOnOnceItsConditionHolds) {
     const Lines commands = {"wait-windows TC_Tindral_BackgroundWnd_v1 0" + limit,
                             "init",
                             "wait-windows TC_Tindral_BackgroundWnd_v1 1" + limit,
-                            "clip-mark",
+                            "clip-note",
                             "clip-text One",
                             "wait-clip-change" + limit,
                             "wait-clip-updates 1" + limit,
@@ -61,7 +61,7 @@ class HostWaitRunsOut : public ::testing::TestWithParam<FailingWait> {};
 TEST_P(HostWaitRunsOut, TheScriptEndsWithWhatTheWaitSawLast) {
     PluginFolder folder("[Settings]\r\nStartPaused=1\r\n");
     const HostRun run =
-        runHost(folder, scriptText({"init", "clip-mark", GetParam().before, GetParam().command, "echo never"}));
+        runHost(folder, scriptText({"init", "clip-note", GetParam().before, GetParam().command, "echo never"}));
     EXPECT_EQ(run.exitCode, 4u) << run.output;
     const Lines printed = run.outputOf(GetParam().command);
     ASSERT_EQ(printed.size(), 1u) << run.output;

@@ -149,7 +149,7 @@ TEST(Lookout, TextCopiedByAnXProgramIsCapturedOnce) {
     const SharedSignal ready("ready"), copied("copied");
     const std::string xText = "Copied in X \xC3\xA9t\xC3\xA9 \xE2\x82\xAC";
     HostInBackground host(
-        folder, scriptText({"init", "clip-text Before", waitListed("\\", "Before_1.scrap"), "clip-mark", signal(ready),
+        folder, scriptText({"init", "clip-text Before", waitListed("\\", "Before_1.scrap"), "clip-note", signal(ready),
                             await(copied), "wait-clip-updates 2 " + std::to_string(waitLimitMs),
                             waitListed("\\", xText + "_2.scrap"), "clip-text After", waitListed("\\", "After_3.scrap"),
                             listRoot}));
