@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "shared/bmp_image.h"
+#include "shared/utf8_text.h"
 #include "shared/win_handles.h"
 #include "wlx/editor.h"
 #include "wlx/lister_layout.h"
@@ -42,11 +43,8 @@ constexpr unsigned long long maxBitmapHeaderBytes = 64 * 1024;
 std::wstring readImageSidecar(const std::wstring& filePath) {
     const std::optional<FileStart> read = readFileStart(filePath + L".image", maxImageSidecarBytes);
     if (!read || read->size == 0 || read->size > maxImageSidecarBytes) return std::wstring();
-    const std::string& bytes = read->bytes;
-    const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring path(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), path.data(), length);
+    std::wstring path;
+    if (!wideFromCodePage(CP_UTF8, 0, read->bytes.data(), read->bytes.size(), path)) return std::wstring();
     return path;
 }
 

@@ -1,5 +1,6 @@
 #include "wfx/store/index_files.h"
 
+#include "shared/utf8_text.h"
 #include "wfx/store/storage.h"
 
 #include <algorithm>
@@ -12,13 +13,7 @@ namespace {
 // be converted.
 bool encodeUtf8(const std::wstring& text, std::string& bytes) {
     bytes.clear();
-    if (text.empty()) return true;
-    if (text.size() > static_cast<size_t>(INT_MAX)) return false;
-    const int length = static_cast<int>(text.size());
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return false;
-    bytes.resize(static_cast<size_t>(n));
-    return WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), n, nullptr, nullptr) == n;
+    return appendUtf8(bytes, text.data(), text.size());
 }
 
 // The text and bytes of the index being saved. Kept for the life of the

@@ -1,15 +1,13 @@
 #include "wfx/store/index_format.h"
 
+#include "wfx/core/file_time.h"
+
 #include <cstring>
 #include <cwchar>
 
 namespace {
 
 constexpr std::wstring_view objectStart = L"{\"id\":";
-
-uint64_t ticksOf(const FILETIME& t) {
-    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
 
 // ---- writer pieces ----
 
