@@ -13,7 +13,6 @@
 #include "host/host_window.h"
 #include "host/output.h"
 #include "host/script_syntax.h"
-#include "shared/win_handles.h"
 
 namespace {
 
