@@ -21,6 +21,8 @@
 #include "host/requests.h"
 #include "host/script_syntax.h"
 #include "host/window_capture.h"
+#include "shared/plugin_paths.h"
+#include "shared/utf8_text.h"
 #include "shared/win_handles.h"
 
 namespace {
@@ -33,7 +35,7 @@ template <typename Function>
 Function listerFunction(const HostContext& context, const char* name) {
     DWORD error = 0;
     if (!loadListerModule(context.plugin.module, error)) {
-        printError("cannot load the Lister plug-in TindralLister.wlx64: " + std::to_string(error));
+        printError("cannot load the Lister plug-in " + utf8Of(listerPluginFileName).value_or("") + ": " + std::to_string(error));
         return nullptr;
     }
     const auto function = reinterpret_cast<Function>(listerExport(name));

@@ -86,7 +86,7 @@ HMODULE loadListerModule(HMODULE beside, DWORD& error) {
             error = GetLastError() ? GetLastError() : ERROR_BAD_PATHNAME;
             return nullptr;
         }
-        file = folderOfModulePath(std::wstring(path, length)) + L"TindralLister.wlx64";
+        file = folderOfModulePath(std::wstring(path, length)) + listerPluginFileName;
     }
     const std::wstring folder = folderOfModulePath(file);
     listerModule = LoadLibraryW(file.c_str());

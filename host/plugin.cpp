@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "shared/plugin_paths.h"
+
 DWORD Plugin::load(const std::wstring& path) {
     std::wstring file = path;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         if (!file.empty() && file.back() != L'\\' && file.back() != L'/') file += L'\\';
-        file += L"Tindral.wfx64";
+        file += fileSystemPluginFileName;
     }
     module = LoadLibraryW(file.c_str());
     return module ? 0 : GetLastError();

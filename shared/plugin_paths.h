@@ -1,8 +1,18 @@
-// Paths both plug-ins agree on: the folder of a module file, and the range
-// file the file-system plug-in leaves in the temporary folder for the viewer.
+// Paths both plug-ins agree on: their file names, the folder of a module
+// file, and the range file the file-system plug-in leaves in the temporary
+// folder for the viewer.
 #pragma once
 #include <cstdint>
 #include <string>
+
+// The file names the file manager gives the plug-ins of this architecture.
+#ifdef _WIN64
+inline constexpr wchar_t fileSystemPluginFileName[] = L"Tindral.wfx64";
+inline constexpr wchar_t listerPluginFileName[] = L"TindralLister.wlx64";
+#else
+inline constexpr wchar_t fileSystemPluginFileName[] = L"Tindral.wfx";
+inline constexpr wchar_t listerPluginFileName[] = L"TindralLister.wlx";
+#endif
 
 // The folder part of a module file name: cut after the last '\' or '/';
 // a name without either separator is kept whole.

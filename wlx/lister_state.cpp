@@ -6,12 +6,6 @@ namespace {
 HMODULE module = nullptr;
 bool modulePinned = false;
 
-#ifdef _WIN64
-constexpr wchar_t fileSystemPluginName[] = L"Tindral.wfx64";
-#else
-constexpr wchar_t fileSystemPluginName[] = L"Tindral.wfx";
-#endif
-
 std::wstring moduleFileName(HMODULE handle) {
     wchar_t name[1024] = {};
     const DWORD n = GetModuleFileNameW(handle, name, 1024);
@@ -45,7 +39,7 @@ std::wstring listerDataFolder() {
     static std::wstring pluginFolder;  // kept once the file-system plug-in was found
     static std::wstring ownFolder;
     if (!pluginFolder.empty()) return pluginFolder;
-    if (HMODULE fileSystemPlugin = GetModuleHandleW(fileSystemPluginName)) {
+    if (HMODULE fileSystemPlugin = GetModuleHandleW(fileSystemPluginFileName)) {
         pluginFolder = folderOfModulePath(moduleFileName(fileSystemPlugin));
         if (!pluginFolder.empty()) return pluginFolder;
     }

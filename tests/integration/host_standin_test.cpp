@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HostStandIn, MissingExportIsReportedWhenACommandNeedsIt) {
     TempFolder folder;  // a module without any export of the interface
-    ASSERT_TRUE(CopyFileW(hostProgramPath().c_str(), folder.file(L"Tindral.wfx64").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(hostProgramPath().c_str(), folder.file(fileSystemPluginFileName).c_str(), FALSE));
     const HostRun run = runHost(folder, "echo loaded\ninit\nlist \\\n");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(run.outputOf("echo loaded"), std::vector<std::string>{"loaded"});

@@ -36,9 +36,10 @@ TEST(TempFolderSupport, WritesReadsListsAndRemovesItsFiles) {
 
 TEST(TempFolderSupport, PluginFolderHoldsBothPluginsAndTheSettings) {
     PluginFolder folder("[Settings]\nStartPaused=1\n");
-    EXPECT_EQ(folder.list(), (std::vector<std::wstring>{L"Tindral.ini", L"Tindral.wfx64", L"TindralLister.wlx64"}));
-    EXPECT_EQ(folder.readBytes(L"Tindral.wfx64"), readFileBytes(PluginFolder::builtPluginPath()));
-    EXPECT_EQ(folder.readBytes(L"TindralLister.wlx64"), readFileBytes(PluginFolder::builtListerPath()));
+    EXPECT_EQ(folder.list(),
+              (std::vector<std::wstring>{L"Tindral.ini", fileSystemPluginFileName, listerPluginFileName}));
+    EXPECT_EQ(folder.readBytes(fileSystemPluginFileName), readFileBytes(PluginFolder::builtPluginPath()));
+    EXPECT_EQ(folder.readBytes(listerPluginFileName), readFileBytes(PluginFolder::builtListerPath()));
 }
 
 TEST(PathMapping, RepositoryRootAndRoundTrips) {

@@ -677,12 +677,12 @@ TEST(ListerFilesTest, SettingsAndLanguageComeFromTheFileSystemPluginsFolder) {
     PluginFolder plugin("[Settings]\nStartPaused=1\nLanguage=deu\n[lister]\nTheme=solarized\n");
     ASSERT_TRUE(CopyFileW((repositoryRoot() + L"\\Tindral.lng").c_str(), plugin.file(L"Tindral.lng").c_str(), FALSE));
     TempFolder listerFolder;
-    ASSERT_TRUE(CopyFileW(PluginFolder::builtListerPath().c_str(), listerFolder.file(L"TindralLister.wlx64").c_str(),
+    ASSERT_TRUE(CopyFileW(PluginFolder::builtListerPath().c_str(), listerFolder.file(listerPluginFileName).c_str(),
                           FALSE));
     ASSERT_TRUE(listerFolder.writeText(L"Tindral.ini", std::string("[Settings]\nLanguage=eng\n[lister]\nTheme=everforest\n")));
     TempFolder files;
     ASSERT_TRUE(files.writeBytes(L"Note_3.scrap", bom + "Notiz"));
-    const HostRun run = runViewerScript(plugin, {"lister-plugin " + scriptPath(listerFolder.file(L"TindralLister.wlx64")),
+    const HostRun run = runViewerScript(plugin, {"lister-plugin " + scriptPath(listerFolder.file(listerPluginFileName)),
                                                  "lister-open " + scriptPath(files.file(L"Note_3.scrap")),
                                                  "lister-state 1"});
     SCOPED_TRACE("stand-in output:\n" + run.output);

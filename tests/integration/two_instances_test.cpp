@@ -53,7 +53,7 @@ Lines indexIds(const PluginFolder& folder, const std::wstring& index) {
 void collectFiles(const TempFolder& folder, const std::wstring& relative, std::map<std::wstring, std::string>& files) {
     for (const std::wstring& name : folder.list(relative)) {
         const std::wstring path = relative.empty() ? name : relative + L"\\" + name;
-        if (name == writerLockFileName || name == L"Tindral.wfx64" || name == L"TindralLister.wlx64") continue;
+        if (name == writerLockFileName || name == fileSystemPluginFileName || name == listerPluginFileName) continue;
         if (std::optional<std::string> bytes = folder.readBytes(path)) {
             files[path] = *bytes;
         } else {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/plugin_paths.h"
+
 // The repository root as a Windows path (drive Z: is the Linux root), without
 // a trailing separator, e.g. "Z:\work\main".
 std::wstring repositoryRoot();
@@ -60,15 +62,16 @@ private:
 };
 
 // A temporary folder holding copies of the built file-system plug-in
-// ("Tindral.wfx64") and Lister plug-in ("TindralLister.wlx64"), optionally
-// with a settings file "Tindral.ini".
+// ("Tindral.wfx64", "Tindral.wfx" on x86) and Lister plug-in
+// ("TindralLister.wlx64", "TindralLister.wlx"), optionally with a settings
+// file "Tindral.ini".
 class PluginFolder : public TempFolder {
 public:
     PluginFolder();
     explicit PluginFolder(const std::string& settingsText);
     // Where the plug-in copy lives.
-    std::wstring pluginPath() const { return file(L"Tindral.wfx64"); }
-    std::wstring listerPath() const { return file(L"TindralLister.wlx64"); }
+    std::wstring pluginPath() const { return file(fileSystemPluginFileName); }
+    std::wstring listerPath() const { return file(listerPluginFileName); }
     // The built plug-ins as Windows paths.
     static std::wstring builtPluginPath();
     static std::wstring builtListerPath();
