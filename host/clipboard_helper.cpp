@@ -83,6 +83,24 @@ bool buildClipData(ClipKind kind, const std::vector<std::wstring>& rest, std::ve
     exitCode = 6;
     switch (kind) {
     case ClipKind::Text:
+        if (rest.size() == 2) {  // a piece and a repeat count: the text is made here, in one block
+            std::optional<std::string> piece = readWholeFile(rest[0]);
+            long long count = 0;
+            if (!piece || piece->empty() || !parseInteger(rest[1], count) || count < 1 ||
+                count > 0x40000000ll / static_cast<long long>(piece->size())) {
+                return exitCode = 3, false;
+            }
+            const size_t size = piece->size() * static_cast<size_t>(count);
+            UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, size + sizeof(wchar_t)));
+            char* bytes = memory ? static_cast<char*>(GlobalLock(memory.get())) : nullptr;
+            if (!bytes) return false;
+            for (size_t at = 0; at < size; at += piece->size()) memcpy(bytes + at, piece->data(), piece->size());
+            memset(bytes + size, 0, sizeof(wchar_t));
+            GlobalUnlock(memory.get());
+            data.push_back({CF_UNICODETEXT, memory.release()});
+            return true;
+        }
+        [[fallthrough]];
     case ClipKind::TextExcluded:
     case ClipKind::Files: {
         std::optional<std::string> payload = rest.size() == 1 ? readWholeFile(rest[0]) : std::nullopt;
@@ -199,6 +217,7 @@ std::string writeClipboardFromHelper(const ClipRequest& request) {
             return "cannot write the helper's input file";
         }
         rest = {payloadFile};
+        if (request.kind == ClipKind::Text && request.repeat > 1) rest.push_back(std::to_wstring(request.repeat));
     }
     struct RemoveFile {
         std::wstring path;

@@ -24,6 +24,7 @@ struct ClipMark {
 struct ClipRequest {
     ClipKind kind = ClipKind::Text;
     std::wstring text;                // Text, TextExcluded
+    long long repeat = 1;             // Text: the text this many times over, made by the helper
     std::vector<std::wstring> files;  // Files
     std::wstring bitmapFile;          // Dib: a BMP file
     int width = 0, height = 0;        // Bitmap

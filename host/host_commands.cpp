@@ -174,6 +174,22 @@ void clipCommand(HostContext&, const Arguments& arguments) {
     writeClipboard(request);
 }
 
+// <count> <text>: the text repeated count times, for captures of large texts.
+void clipTextRepeat(HostContext&, const Arguments& arguments) {
+    constexpr long long maxChars = 0x20000000;  // 512 Mi UTF-16 units
+    long long count = 0;
+    if (!integerArgument(arguments[0], count)) return;
+    const std::wstring& piece = arguments[1];
+    if (count < 1 || piece.empty() || count > maxChars / static_cast<long long>(piece.size())) {
+        return printError("count out of range (the text repeated must stay within 512 Mi units)");
+    }
+    ClipRequest request;
+    request.kind = ClipKind::Text;
+    request.text = piece;
+    request.repeat = count;  // made by the helper: this process's memory stays the plug-in's
+    writeClipboard(request);
+}
+
 // <w> <h> <rgb-hex>: the colour as RRGGBB (optionally with # or 0x).
 void clipBitmap(HostContext&, const Arguments& arguments) {
     long long width = 0, height = 0;
@@ -330,6 +346,7 @@ const std::vector<CommandInfo>& hostCommands() {
         {"setenv", 1, 2, "<name> [value]", setEnvironment},
         {"clip-text", 1, 1, "<text>", clipCommand<ClipKind::Text>},
         {"clip-text-excluded", 1, 1, "<text>", clipCommand<ClipKind::TextExcluded>},
+        {"clip-text-repeat", 2, 2, "<count> <text>", clipTextRepeat},
         {"clip-files", 1, kAnyCount, "<path>...", clipCommand<ClipKind::Files>},
         {"clip-dib", 1, 1, "<file.bmp>", clipCommand<ClipKind::Dib>},
         {"clip-bitmap", 3, 3, "<width> <height> <RRGGBB>", clipBitmap},

@@ -14,7 +14,9 @@
 
 TINDRAL_EXPORT int __stdcall FsRenMovFileW(WCHAR* oldName, WCHAR* newName, BOOL move, BOOL, void*) {
     const StoreChangeScope changing;
-    return guarded(FS_FILE_NOTSUPPORTED, [&] {
+    // Whatever was thrown (out of memory with large texts) was rolled back
+    // by the store operation: the copy or move did not happen.
+    return guarded(FS_FILE_WRITEERROR, [&] {
         return renameOrMove(store(), frame(), hostText(oldName), hostText(newName), move != FALSE, currentTime());
     });
 }

@@ -159,18 +159,23 @@ const FileWriteCalls& realFileWriteCalls() {
 
 bool writeFileAtomic(const std::wstring& path, const void* bytes, size_t byteCount, Durability durability,
                      const FileWriteCalls& calls) {
-    if (byteCount > MAXDWORD) return false;
+    return writeFileAtomic(path, {FilePart{bytes, byteCount}}, durability, calls);
+}
+
+bool writeFileAtomic(const std::wstring& path, std::initializer_list<FilePart> parts, Durability durability,
+                     const FileWriteCalls& calls) {
+    for (const FilePart& part : parts)
+        if (part.size > MAXDWORD) return false;
     const std::wstring tempPath = path + L".tmp";
-    bool written = false;
+    bool written = true;
     {
         UniqueFile file = createWithRetries(tempPath, calls);
         if (!file) return false;
-        if (byteCount == 0) {
-            written = true;
-        } else {
+        for (const FilePart& part : parts) {
+            if (!written || part.size == 0) continue;
             DWORD done = 0;
-            written = calls.writeFile(file.get(), bytes, static_cast<DWORD>(byteCount), &done, nullptr) &&
-                      done == byteCount;
+            written = calls.writeFile(file.get(), part.bytes, static_cast<DWORD>(part.size), &done, nullptr) &&
+                      done == part.size;
         }
         if (written && durability == Durability::Durable) written = calls.flushFile(file.get()) != FALSE;
     }  // closed before the rename
@@ -181,11 +186,9 @@ bool writeFileAtomic(const std::wstring& path, const void* bytes, size_t byteCou
 
 bool writeTextFile(const std::wstring& path, const std::wstring& text, Durability durability) {
     if (text.size() > maxEntryTextChars) return false;
-    std::wstring withSignature;
-    withSignature.reserve(text.size() + 1);
-    withSignature += L'\xFEFF';
-    withSignature += text;
-    return writeFileAtomic(path, withSignature.data(), withSignature.size() * sizeof(wchar_t), durability);
+    const wchar_t signature = L'\xFEFF';
+    return writeFileAtomic(path, {FilePart{&signature, sizeof signature}, FilePart{text.data(), text.size() * sizeof(wchar_t)}},
+                           durability);
 }
 
 bool writeOrDeleteTextFile(const std::wstring& path, const std::wstring& text) {

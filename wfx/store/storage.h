@@ -76,6 +76,17 @@ bool writeFileAtomic(const std::wstring& path, const void* bytes, size_t byteCou
                      Durability durability = Durability::Durable,
                      const FileWriteCalls& calls = realFileWriteCalls());
 
+// Consecutive parts of a file's content, written one after the other, so a
+// large text gets a signature in front without a second copy of it in memory.
+struct FilePart {
+    const void* bytes;
+    size_t size;
+};
+// The same for content given in parts.
+bool writeFileAtomic(const std::wstring& path, std::initializer_list<FilePart> parts,
+                     Durability durability = Durability::Durable,
+                     const FileWriteCalls& calls = realFileWriteCalls());
+
 constexpr unsigned long long maxTextEntryFileBytes = 0x10000000;  // 256 MiB
 // The longest text an entry file can hold and be read back: the signature
 // and the text together stay within maxTextEntryFileBytes.

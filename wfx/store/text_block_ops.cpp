@@ -14,6 +14,10 @@ StoreChange growDraft(EntryStore& s, TextBlock& draft, const std::wstring& fragm
     const std::wstring separator = fragmentSeparator(settings().separatorBlankLines);
     const std::wstring path = textBlockTextPath(draft.id);
     const size_t oldLength = draft.text.size();
+    // A block its entry file could not hold is refused before its memory is
+    // asked for: in a 32-bit process that request alone could fail.
+    if (fragment.size() > maxEntryTextChars - std::min(maxEntryTextChars, oldLength + separator.size()))
+        return changeFailed(ChangeStatus::WriteFailed);
     const FILETIME oldTime = draft.time;
     const uint32_t oldFragments = draft.fragments;
     const uint32_t oldStart = draft.appendStart;
