@@ -1,5 +1,6 @@
 // Folder contents as the host sees them: order, names, attributes, sizes.
 #include "support/scoped_fake.h"
+#include "support/store_records.h"
 #include "unit/plugin_folder_fixture.h"
 #include "wfx/capture/lookout_state.h"
 #include "wfx/frame/listing.h"
@@ -134,8 +135,8 @@ TEST_F(ListingTest, PinnedEntryWithoutCategorySitsInThePinnedRoot) {
 }
 
 TEST_F(ListingTest, TextBlocksAndDrafts) {
-    TextBlock draft{L"Letter", L"Dear", 1};
-    TextBlock done{L"Sig", L"Regards", 2};
+    TextBlock draft = textBlock(L"Letter", L"Dear", 1);
+    TextBlock done = textBlock(L"Sig", L"Regards", 2);
     done.entwurf = false;
     s.textbaustein = {draft, done};
     EXPECT_EQ(names(L"\\! Text blocks"), (Names{L"Draft", L"Sig_2.scrap"}));
@@ -166,7 +167,7 @@ TEST_F(ListingTest, ListingIsASnapshot) {
 }
 
 TEST_F(ListingTest, LongNamesAreCutToTheHostBuffer) {
-    TextBlock b{std::wstring(400, L'n'), L"t", 1};
+    TextBlock b = textBlock(std::wstring(400, L'n'), L"t", 1);
     writeSettings(L"[history]\nname_preview_length=100\n");
     s.textbaustein = {b};
     auto rows = list(L"\\! Text blocks\\Draft");

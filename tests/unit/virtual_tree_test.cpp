@@ -1,6 +1,7 @@
 // Path resolution, entry names and identifiers of the virtual drive.
 #include "shared/file_name_id.h"
 #include "shared/language.h"
+#include "support/store_records.h"
 #include "unit/plugin_folder_fixture.h"
 #include "wfx/capture/lookout_state.h"
 #include "wfx/frame/virtual_tree.h"
@@ -158,7 +159,7 @@ protected:
         s.history.push_back(historyEntry(13, L"C:\\a.txt", true));
         s.sticky.push_back(stickyEntry(20, L"Home"));
         s.sticky.push_back(stickyEntry(21, L""));
-        s.textbaustein.push_back(TextBlock{L"Block", L"text", 30});
+        s.textbaustein.push_back(textBlock(L"Block", L"text", 30));
         s.screenshots.push_back(ScreenshotEntry{40, {}, L"mspaint.exe", L"", 100, 0, L"Work"});
         s.screenshots.push_back(ScreenshotEntry{41, {}, L"x.exe", L"", 100, 0, L""});
     }
