@@ -54,18 +54,6 @@ DialogWatch& dialogWatch() {
     return watch;
 }
 
-std::wstring windowClassName(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-std::wstring windowTitle(HWND window) {
-    wchar_t title[512] = {};
-    GetWindowTextW(window, title, 512);
-    return title;
-}
-
 BOOL CALLBACK collectOwnWindow(HWND window, LPARAM list) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
@@ -98,6 +86,18 @@ void watchDialogs() {
 }
 
 }  // namespace
+
+std::wstring windowClassName(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring windowTitle(HWND window) {
+    wchar_t title[512] = {};
+    GetWindowTextW(window, title, 512);
+    return title;
+}
 
 HWND createHostWindow(HINSTANCE instance) {
     WNDCLASSEXW windowClass{};

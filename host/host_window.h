@@ -42,6 +42,10 @@ int waitServingSentMessages(const HANDLE* handles, DWORD count, DWORD millisecon
 void setDialogTimeout(DWORD milliseconds);
 std::vector<std::wstring> closedDialogTitles();
 
+// The class name and the title of any window.
+std::wstring windowClassName(HWND window);
+std::wstring windowTitle(HWND window);
+
 struct WindowInfo {
     std::wstring className;
     std::wstring title;
