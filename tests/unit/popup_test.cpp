@@ -82,6 +82,30 @@ EntryStore storeWith(size_t historyCount, const std::vector<std::pair<std::wstri
     return s;
 }
 
+// The menu's pinned part as lines: "group: label (command)".
+std::vector<std::string> pinnedLines(const PopupMenuModel& menu) {
+    std::vector<std::string> lines;
+    for (const PopupItem& item : menu.items) {
+        if (item.kind != PopupItemKind::Submenu) continue;
+        lines.push_back("submenu " + toUtf8(item.label));
+        for (const PopupItem& group : item.children)
+            for (const PopupItem& entry : group.children)
+                lines.push_back(toUtf8(group.label) + ": " + toUtf8(entry.label) + " (" + std::to_string(entry.id) + ")");
+    }
+    return lines;
+}
+
+TEST(BuildPopupMenu, PinnedGroupsInCodeUnitOrderWithTheEntriesInCollectionOrder) {
+    const EntryStore s = storeWith(1, {{L"Plan", L"Work/Projects"}, {L"Loose", L""}, {L"Note", L"Work"},
+                                       {L"R&D", L"R&D/x"}, {L"small", L"apples"}, {L"Big", L"Apples"}});
+    EXPECT_EQ(pinnedLines(buildPopupMenu(s, PopupOptions{15, true})),
+              (std::vector<std::string>{"submenu StickyScraps", "-:     Loose (1001)", "Apples:     Big (1005)",
+                                        "R&&D:     R&&D (1003)", "Work:     Plan (1000)", "Work:     Note (1002)",
+                                        "apples:     small (1004)"}));
+    EXPECT_TRUE(pinnedLines(buildPopupMenu(s, PopupOptions{15, false})).empty());
+    EXPECT_TRUE(pinnedLines(buildPopupMenu(storeWith(1, {}), PopupOptions{15, true})).empty());
+}
+
 TEST(PopupChoice, CommandsStandForTheEntriesTheMenuShowedEvenAfterTheStoreMoved) {
     EntryStore s = storeWith(3, {{L"Note", L"Work"}, {L"Loose", L""}});
     const PopupMenuModel menu = buildPopupMenu(s, PopupOptions{2, true});

@@ -40,5 +40,5 @@ void showPopupMenu();
 void takePopupChoice(const std::wstring* chosen, bool autoPaste);
 
 // The paste timer's action: fires once; pastes only when the target is still
-// the window in front.
+// the window in front. Modifiers still held are released first.
 void runAutoPaste();
