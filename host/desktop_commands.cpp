@@ -4,6 +4,7 @@
 // program's edit control.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -258,6 +259,31 @@ void windowScreenshot(HostContext&, const Arguments& arguments) {
     writeLine(saved);
 }
 
+// <class> <RRGGBB>: how many pixels of the client area of the process's
+// window of that class have the colour, and the box around them:
+// "colour <n> pixels in <x> <y> <width> <height>" (client coordinates).
+void windowFindColour(HostContext&, const Arguments& arguments) {
+    const HWND window = ownWindowOfClass(arguments[0]);
+    if (!window) return printError("no window of class " + escapeForOutput(arguments[0]));
+    long long rgb = 0;
+    if (arguments[1].size() != 6 || !parseInteger(L"0x" + arguments[1], rgb))
+        return printError("colour must be RRGGBB in hex: " + escapeForOutput(arguments[1]));
+    const COLORREF colour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    const Capture capture = captureClientArea(window);
+    if (capture.empty()) return printError("cannot capture the window");
+    size_t count = 0;
+    int left = capture.width, top = capture.height, right = -1, bottom = -1;
+    for (int y = 0; y < capture.height; ++y)
+        for (int x = 0; x < capture.width; ++x) {
+            if (capture.pixel(x, y) != colour) continue;
+            ++count;
+            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+    if (count == 0) return writeLine("colour 0 pixels");
+    writeLine("colour " + std::to_string(count) + " pixels in " + std::to_string(left) + " " + std::to_string(top) +
+              " " + std::to_string(right - left + 1) + " " + std::to_string(bottom - top + 1));
+}
+
 // <class>: whether the process's window of that class belongs to the thread
 // that runs the script (the file manager's main thread).
 void windowThread(HostContext&, const Arguments& arguments) {
@@ -282,6 +308,17 @@ void windowText(HostContext&, const Arguments& arguments) {
                         &copied);
     text.resize(copied);
     writeLine("text " + escapeForOutput(text));
+}
+
+// The registered messages posted to the main thread that its message loop
+// took as they were: "thread-message <name> <count>", then "count <n>".
+void threadMessagesCommand(HostContext&, const Arguments&) {
+    for (const auto& [number, count] : registeredThreadMessages()) {
+        wchar_t name[256] = {};
+        GetClipboardFormatNameW(number, name, 256);  // registered messages share the format names' table
+        writeLine("thread-message " + escapeForOutput(name) + " " + std::to_string(count));
+    }
+    writeLine("count " + std::to_string(registeredThreadMessages().size()));
 }
 
 // Frees the plug-in as a file manager that unloads it would; the module
@@ -317,8 +354,10 @@ const std::vector<CommandInfo>& desktopCommands() {
         {"workarea", 0, 0, "", workArea},
         {"window-rect", 1, 1, "<class>", windowRect},
         {"window-screenshot", 2, 2, "<class> <file.png>", windowScreenshot},
+        {"window-find-colour", 2, 2, "<class> <RRGGBB>", windowFindColour},
         {"window-thread", 1, 1, "<class>", windowThread},
         {"window-text", 1, 1, "<title>", windowText},
+        {"thread-messages", 0, 0, "", threadMessagesCommand},
         {"unload", 0, 0, "", unload},
     };
     return commands;
