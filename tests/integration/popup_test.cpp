@@ -189,6 +189,20 @@ TEST_F(Paste, TheChosenClipIsPastedIntoTheProgramInFrontAndNotCapturedAgain) {
     EXPECT_EQ(lastKeys(target.keys(), 4), pasteKeys);
 }
 
+TEST_F(Paste, TheHotkeyPressedAgainWhileTheMenuIsOpenChangesNothing) {
+    ASSERT_TRUE(target.edit());
+    HostInBackground host(folder, scriptText({"init", "menu-watch 30000 ctrl+shift+v 2", signal(armed),
+                                              "wait-menu 30000", await(checked), "menu-show"}));
+    ASSERT_TRUE(armed.wait(waitMs));
+    pressHotkeyOnXSide();
+    const bool pasted = target.waitForText(L"Plain", 15000);
+    checked.set();
+    const HostRun run = host.finish();
+    expectCleanRun(run);
+    EXPECT_TRUE(pasted) << toUtf8(target.text()) << "\n" << run.output;
+    EXPECT_EQ(lastKeys(run.outputOf("menu-show"), 1), Lines{"menu closed"});
+}
+
 TEST_F(Paste, EscapeGivesTheForegroundBackAndChangesNothing) {
     ASSERT_TRUE(target.edit());
     HostInBackground host(folder, scriptText({"init", "clip-text Before", "wait-entries \\ 3 15000",

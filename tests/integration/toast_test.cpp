@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bmp_files.h"
 #include "support/host_session.h"
 
 namespace {
@@ -116,6 +117,19 @@ TEST(Toast, NoWindowIsEverMadeWhileNotificationsAreOff) {
 // Pictures of a text toast and a picture toast in the dark and the light
 // theme, for the README.
 TEST(Toast, PicturesOfTheToastInTheDarkAndTheLightTheme) {
+    // A picture with something to see: blue above, green below, a sun.
+    TempFolder pictures;
+    const int width = 192, height = 108;
+    const size_t row = ((width * 24 + 31) / 32) * 4;
+    const std::vector<uint8_t> bmp = bmpFileImage(width, height, [&](size_t i) -> uint8_t {
+        const int x = static_cast<int>(i % row / 3), y = static_cast<int>(i / row), channel = static_cast<int>(i % row % 3);
+        if (x >= width) return 0;
+        const bool sun = (x - 140) * (x - 140) + (y - 78) * (y - 78) < 196;
+        const int blue[3] = {230, 160 + y / 2, 90}, green[3] = {60, 150 + y, 70}, yellow[3] = {40, 210, 250};
+        return static_cast<uint8_t>(sun ? yellow[channel] : y > 40 ? blue[channel] : green[channel]);
+    });
+    ASSERT_TRUE(pictures.writeBytes(L"landscape.bmp", std::string(bmp.begin(), bmp.end())));
+    const std::string copyLandscape = "clip-dib " + scriptArgument(toUtf8(pictures.file(L"landscape.bmp")));
     for (const std::string mode : {"dark", "light"}) {
         PluginFolder folder(notifications("") + "[Theme]\r\nName=gruvbox\r\nMode=" + mode + "\r\n");
         const std::string textShot = "window-screenshot " + toastClass + " " + screenshotPath("toast-text-" + mode + ".png");
@@ -124,7 +138,7 @@ TEST(Toast, PicturesOfTheToastInTheDarkAndTheLightTheme) {
         const HostRun run = runInitialised(
             folder, {"clip-hold 1500", "clip-text \"Meeting moved to Thursday 10:00{CRLF}Room B, bring the budget draft and the "
                      "figures of the last quarter\"",
-                     waitShown, textShot, "clip-bitmap 160 90 3C78D8", waitPicture, waitShown, pictureShot});
+                     waitShown, textShot, copyLandscape, waitPicture, waitShown, pictureShot});
         SCOPED_TRACE(mode + "\n" + run.output);
         for (const std::string& shot : {textShot, pictureShot}) {
             const Lines saved = run.outputOf(shot);
