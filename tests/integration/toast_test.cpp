@@ -80,7 +80,7 @@ TEST(Toast, APictureIsShownScaledIntoItsBoxAndATextAsOneParagraph) {
 }
 
 TEST(Toast, HiddenWhenItsTimeIsUp) {
-    PluginFolder folder("[notifications]\r\nEnabled=1\r\nDurationMs=300\r\n");
+    PluginFolder folder("[notifications]\r\nEnabled=1\r\nDurationMs=1000\r\n");
     const HostRun run = runInitialised(folder, {"clip-text \"Short-lived\"", waitShown, waitHidden, rect});
     EXPECT_EQ(run.outputOf(waitHidden), Lines{"window hidden"}) << run.output;
     ASSERT_EQ(run.outputOf(rect).size(), 1u) << run.output;
