@@ -18,7 +18,8 @@ std::wstring trimmed(const std::wstring& text) {
 }  // namespace
 
 const CommandInfo* findCommand(const std::wstring& name) {
-    for (const auto* table : {&pluginCommands(), &hostCommands(), &listerCommands(), &waitCommands()}) {
+    for (const auto* table :
+         {&pluginCommands(), &hostCommands(), &listerCommands(), &waitCommands(), &desktopCommands()}) {
         for (const CommandInfo& command : *table) {
             if (wideFromUtf8(command.name) == name) return &command;
         }

@@ -36,6 +36,14 @@ const std::vector<CommandInfo>& hostCommands();
 const std::vector<CommandInfo>& listerCommands();
 // The commands that wait, with a time limit, for a condition to come.
 const std::vector<CommandInfo>& waitCommands();
+// The commands about the desktop: keys, the popup menu, hotkeys, top-level
+// windows, the foreground.
+const std::vector<CommandInfo>& desktopCommands();
+// Whether the thread started by menu-watch is still at work.
+bool menuWatchRunning();
+// Whether the process's window of the class is visible; `exists` tells
+// whether there is one.
+bool ownWindowVisible(const std::wstring& className, bool& exists);
 // The command of that name in any of the tables, or null.
 const CommandInfo* findCommand(const std::wstring& name);
 

@@ -14,6 +14,7 @@ HWND panelWindow = nullptr;
 std::vector<WPARAM> commands;
 unsigned closeMessages = 0;
 unsigned clipboardUpdates = 0;
+std::map<UINT, unsigned> threadMessages;  // registered messages posted to the thread, by number
 
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -54,18 +55,6 @@ DialogWatch& dialogWatch() {
     return watch;
 }
 
-std::wstring windowClassName(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return name;
-}
-
-std::wstring windowTitle(HWND window) {
-    wchar_t title[512] = {};
-    GetWindowTextW(window, title, 512);
-    return title;
-}
-
 BOOL CALLBACK collectOwnWindow(HWND window, LPARAM list) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
@@ -98,6 +87,18 @@ void watchDialogs() {
 }
 
 }  // namespace
+
+std::wstring windowClassName(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring windowTitle(HWND window) {
+    wchar_t title[512] = {};
+    GetWindowTextW(window, title, 512);
+    return title;
+}
 
 HWND createHostWindow(HINSTANCE instance) {
     WNDCLASSEXW windowClass{};
@@ -133,6 +134,8 @@ unsigned mainWindowCloseMessages() { return closeMessages; }
 
 unsigned clipboardUpdateMessages() { return clipboardUpdates; }
 
+const std::map<UINT, unsigned>& registeredThreadMessages() { return threadMessages; }
+
 bool pumpMessages(DWORD milliseconds) {
     return pumpMessagesUntil(nullptr, milliseconds) != PumpEnd::Quit;
 }
@@ -145,6 +148,7 @@ PumpEnd pumpMessagesUntil(HANDLE event, DWORD milliseconds) {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) return PumpEnd::Quit;
+            if (!message.hwnd && message.message >= 0xC000) ++threadMessages[message.message];
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ unsigned mainWindowCloseMessages();
 // How many clipboard notifications (WM_CLIPBOARDUPDATE) the main window, a
 // clipboard format listener like the plug-in's window, has received.
 unsigned clipboardUpdateMessages();
+// How many messages of each registered number (0xC000 and above) the message
+// loop took from the queue without a window: posted to the thread.
+const std::map<UINT, unsigned>& registeredThreadMessages();
 
 // Runs the message loop for `milliseconds`. Returns false when WM_QUIT came.
 bool pumpMessages(DWORD milliseconds);
@@ -41,6 +45,10 @@ int waitServingSentMessages(const HANDLE* handles, DWORD count, DWORD millisecon
 // cancelled ones are kept for closedDialogTitles().
 void setDialogTimeout(DWORD milliseconds);
 std::vector<std::wstring> closedDialogTitles();
+
+// The class name and the title of any window.
+std::wstring windowClassName(HWND window);
+std::wstring windowTitle(HWND window);
 
 struct WindowInfo {
     std::wstring className;

@@ -270,6 +270,40 @@ void waitLister(HostContext& context, const Arguments& arguments) {
         "shown " + line);
 }
 
+// <ms>: the thread of menu-watch has read the menu, pressed its keys and
+// seen the menu close (or given up).
+void waitMenu(HostContext& context, const Arguments& arguments) {
+    DWORD milliseconds = 0;
+    if (!millisecondsArgument(arguments[0], milliseconds)) return;
+    waitFor(
+        context, milliseconds, "the menu watch ending",
+        [](std::string& seen) {
+            seen = "it is still running";
+            return !menuWatchRunning();
+        },
+        "menu watch ended");
+}
+
+// <class> visible|hidden <ms>: the process's window of the class is shown,
+// or hidden (a window that does not exist counts as hidden).
+void waitWindow(HostContext& context, const Arguments& arguments) {
+    DWORD milliseconds = 0;
+    const std::wstring& state = arguments[1];
+    if (state != L"visible" && state != L"hidden") return printError("expected visible or hidden");
+    if (!millisecondsArgument(arguments[2], milliseconds)) return;
+    const bool wantVisible = state == L"visible";
+    const std::wstring className = arguments[0];
+    waitFor(
+        context, milliseconds, escapeForOutput(className) + " " + utf8FromWide(state),
+        [&](std::string& seen) {
+            bool exists = false;
+            const bool visible = ownWindowVisible(className, exists);
+            seen = !exists ? "there is no such window" : visible ? "it is visible" : "it is hidden";
+            return visible == wantVisible;
+        },
+        "window " + utf8FromWide(state));
+}
+
 }  // namespace
 
 const std::vector<CommandInfo>& waitCommands() {
@@ -283,6 +317,8 @@ const std::vector<CommandInfo>& waitCommands() {
         {"wait-clip-free", 1, 1, "<ms>", waitClipFree},
         {"wait-windows", 3, 3, "<class> <n> <ms>", waitWindows},
         {"wait-lister", 3, 3, "<viewer> <line> <ms>", waitLister},
+        {"wait-menu", 1, 1, "<ms>", waitMenu},
+        {"wait-window", 3, 3, "<class> visible|hidden <ms>", waitWindow},
     };
     return commands;
 }

@@ -3,9 +3,23 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <shlobj.h>
+
+#include "host/png_writer.h"
 #include "shared/win_handles.h"
 
 namespace {
+
+constexpr size_t kColourCountLimit = 100000;
+
+bool writeWholeFile(const std::wstring& path, const std::string& bytes) {
+    const size_t cut = path.find_last_of(L"\\/");
+    if (cut != std::wstring::npos) SHCreateDirectoryExW(nullptr, path.substr(0, cut).c_str(), nullptr);
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
 
 // Copies the client area into a top-down 32-bit DIB by BitBlt from the
 // window's DC, or with PrintWindow. Empty on failure.
@@ -88,4 +102,12 @@ size_t distinctColours(const Capture& capture, size_t limit) {
     const size_t pixels = capture.rgb.size() / 3;
     for (size_t i = 0; i < pixels && seen.size() < limit; ++i) seen.insert(packed(capture, i));
     return seen.size();
+}
+
+std::string saveCaptureAsPng(const Capture& capture, const std::wstring& path) {
+    const std::string png =
+        encodePng(static_cast<uint32_t>(capture.width), static_cast<uint32_t>(capture.height), capture.rgb);
+    if (png.empty() || !writeWholeFile(path, png)) return {};
+    return "saved " + std::to_string(capture.width) + "x" + std::to_string(capture.height) + " colours " +
+           std::to_string(distinctColours(capture, kColourCountLimit));
 }

@@ -25,3 +25,8 @@ Capture captureClientArea(HWND window);
 // are (counting stops at `limit`).
 COLORREF mostFrequentColour(const Capture& capture);
 size_t distinctColours(const Capture& capture, size_t limit);
+
+// Writes the capture as a PNG file, creating missing folders, and returns the
+// line the screenshot commands print ("saved <w>x<h> colours <n>"); empty
+// when the file cannot be written.
+std::string saveCaptureAsPng(const Capture& capture, const std::wstring& path);

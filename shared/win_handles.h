@@ -66,6 +66,11 @@ struct WindowTraits {
     static Handle empty() { return nullptr; }
     static void close(Handle h) { DestroyWindow(h); }
 };
+struct MenuTraits {  // DestroyMenu also destroys the submenus attached to it
+    using Handle = HMENU;
+    static Handle empty() { return nullptr; }
+    static void close(Handle h) { DestroyMenu(h); }
+};
 struct GlobalMemoryTraits {
     using Handle = HGLOBAL;
     static Handle empty() { return nullptr; }
@@ -82,6 +87,7 @@ using UniqueFont = UniqueResource<GdiObjectTraits<HFONT>>;
 using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
 using UniqueGlobal = UniqueResource<GlobalMemoryTraits>;
+using UniqueMenu = UniqueResource<MenuTraits>;
 // A window destroyed with its owner unless released: a window under
 // construction that must not outlive a failure.
 using UniqueWindow = UniqueResource<WindowTraits>;

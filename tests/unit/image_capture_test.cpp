@@ -9,6 +9,7 @@
 #include "support/temp_folder.h"
 #include "shared/win_handles.h"
 #include "shared/bmp_image.h"
+#include "support/bmp_files.h"
 #include "wfx/capture/background_window.h"
 #include "wfx/capture/capture_rules.h"
 #include "wfx/capture/recent_images.h"
@@ -143,24 +144,7 @@ TEST(ImageSourceName, AsksUpToEightTimesWhileEmpty) {
 
 // A 24-bit bottom-up BMP file image of w x h pixels, all bytes from `seed`.
 std::vector<uint8_t> bmpImage(int32_t width, int32_t height, uint8_t seed) {
-    const uint32_t row = ((static_cast<uint32_t>(width) * 24 + 31) / 32) * 4;
-    const uint32_t pixels = row * static_cast<uint32_t>(height);
-    const uint32_t fileSize = 54 + pixels;
-    std::vector<uint8_t> image(fileSize, 0);
-    auto put = [&](size_t offset, uint32_t value) {
-        for (int i = 0; i < 4; ++i) image[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-    };
-    image[0] = 'B';
-    image[1] = 'M';
-    put(2, fileSize);
-    put(10, 54);
-    put(14, 40);
-    put(18, static_cast<uint32_t>(width));
-    put(22, static_cast<uint32_t>(height));
-    image[26] = 1;
-    image[28] = 24;
-    for (size_t i = 54; i < image.size(); ++i) image[i] = static_cast<uint8_t>(seed + i);
-    return image;
+    return bmpFileImage(width, height, [seed](size_t i) { return static_cast<uint8_t>(seed + 54 + i); });
 }
 
 std::vector<uint8_t> dibOf(const std::vector<uint8_t>& image) {

@@ -1,5 +1,6 @@
 #include "wfx/capture/background_window.h"
 
+#include "shared/process_window.h"
 #include "wfx/capture/capture_rules.h"
 #include "wfx/capture/clipboard_access.h"
 #include "wfx/capture/image_capture.h"
@@ -8,6 +9,8 @@
 #include "wfx/capture/text_capture.h"
 #include "wfx/core/module.h"
 #include "wfx/core/plugin_settings.h"
+#include "wfx/shell/hotkey.h"
+#include "wfx/shell/popup_menu.h"
 #include "wfx/store/store_refresh.h"
 #include "wfx/store/clock.h"
 #include "wfx/store/entry_store.h"
@@ -16,20 +19,11 @@
 
 namespace {
 
-// A window of our class that belongs to this process already (a second
-// creation call, or a second copy of the plug-in's code in the process).
-bool ownProcessHasBackgroundWindow() {
-    const DWORD self = GetCurrentProcessId();
-    HWND candidate = nullptr;
-    while ((candidate = FindWindowExW(HWND_MESSAGE, candidate, backgroundWindowClass, nullptr)) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(candidate, &owner);
-        if (owner == self) return true;
-    }
-    return false;
-}
-
 LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HOTKEY && wParam == popupHotkeyId) {
+        showPopupMenu();  // also while Lookout is paused
+        return 0;
+    }
     if (message == WM_CLIPBOARDUPDATE) {
         runCaptureChain();
         return 0;
@@ -57,7 +51,9 @@ void createBackgroundWindow() {
     LookoutState& state = lookout();
     state.lookoutStart = currentTime();
     if (state.window) return;
-    if (ownProcessHasBackgroundWindow()) return;
+    // A window of our class in this process already: a second creation call,
+    // or a second copy of the plug-in's code in the process.
+    if (findOwnMessageWindow(backgroundWindowClass)) return;
 
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = backgroundWindowProc;
@@ -70,6 +66,7 @@ void createBackgroundWindow() {
     if (!state.window) return;
     AddClipboardFormatListener(state.window);
     state.ownWriteMessage = RegisterWindowMessageW(ownWriteMessageName);
+    setUpPopupHotkey(state.window);
 }
 
 bool capturePicture(const TindralSettings& options) {

@@ -12,8 +12,9 @@
 constexpr wchar_t backgroundWindowClass[] = L"TC_Tindral_BackgroundWnd_v1";
 constexpr wchar_t ownWriteMessageName[] = L"Tindral_OwnClipboardWrite_v2";
 
-// Creates the window once per process, starts listening to the clipboard and
-// registers the marker message. Failures leave Lookout off, silently.
+// Creates the window once per process, starts listening to the clipboard,
+// registers the marker message and, last, the popup hotkey. Failures leave
+// Lookout off, silently.
 void createBackgroundWindow();
 
 // The capture chain of one clipboard notification: nothing for the

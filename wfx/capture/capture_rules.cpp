@@ -6,6 +6,8 @@
 #include "wfx/core/content_hash.h"
 #include "wfx/core/crc32.h"
 #include "wfx/core/plugin_settings.h"
+#include "wfx/shell/host_panel.h"
+#include "wfx/shell/toast.h"
 #include "wfx/store/clock.h"
 #include "wfx/store/entry_store.h"
 #include "wfx/store/history_ops.h"
@@ -66,8 +68,11 @@ void addHistoryEntry(std::wstring text, const std::wstring& source, const std::w
     if (judgeCapture(s.history, text, limits) != CaptureVerdict::Capture) return;
     HistoryEntry entry =
         makeHistoryEntry(std::move(text), source, sourcePath, pathResolved, resolvedFormat, 0, currentTime());
-    if (!storeHistoryEntry(s, std::move(entry), limits.maxEntries).done()) return;
+    const StoreChange stored = storeHistoryEntry(s, std::move(entry), limits.maxEntries);
+    if (!stored.done()) return;
     ++captureCounter();
+    if (const HistoryEntry* added = findHistory(s, stored.id)) showTextToast(added->text, added->source);
+    refreshHostPanel();
 }
 
 uint32_t lookoutCaptureCount() {
@@ -96,5 +101,7 @@ PictureKept keepPicture(const std::vector<uint8_t>& image, const std::wstring& s
     const ScreenshotLimits limits = screenshotLimitsOf(options);
     if (!addScreenshot(s, std::move(shot), image.data(), image.size(), &limits).done()) return PictureKept::Declined;
     rememberImageWrite(crc);
+    showImageToast(image.data(), image.size(), source);
+    refreshHostPanel();
     return PictureKept::Stored;
 }

@@ -41,7 +41,8 @@ HistoryEntry makeHistoryEntry(std::wstring text, const std::wstring& source, con
 // (storeHistoryEntry: front, eviction and, when the history is persisted,
 // its file and the index). Nothing is reported: a text that is not taken, a
 // store that may not be changed and a file that cannot be written all leave
-// everything unchanged.
+// everything unchanged. An entry that was added is announced by a toast and
+// the file manager's panel is refreshed when it shows the drive.
 void addHistoryEntry(std::wstring text, const std::wstring& source, const std::wstring& sourcePath,
                      bool pathResolved, uint32_t resolvedFormat);
 
@@ -53,7 +54,8 @@ uint32_t lookoutCaptureCount();
 enum class PictureKept { Declined, Stored, RepeatsNewest };
 // Everything after finding a picture: its checksums, the duplicate checks,
 // the new screenshot with its content hash, its file, the limits and the
-// index (addScreenshot), and the remembered write. Declined when the picture
+// index (addScreenshot), the remembered write, the toast and the refresh of
+// the file manager's panel. Declined when the picture
 // was written recently, the store may not be changed, or its file or the
 // index cannot be written (nothing is kept; the text capture then gets its
 // turn); RepeatsNewest when it equals the newest screenshot.

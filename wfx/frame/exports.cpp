@@ -5,6 +5,7 @@
 #include "wfx/frame/export_guard.h"
 #include "wfx/frame/listing.h"
 #include "wfx/frame/startup.h"
+#include "wfx/shell/autostart.h"
 #include "wfx/store/store_refresh.h"
 
 #include <string>
@@ -27,8 +28,15 @@ TINDRAL_EXPORT int __stdcall FsInit(int pluginNr, ProgressProc, LogProc, Request
 }
 
 TINDRAL_EXPORT int __stdcall FsInitW(int pluginNr, ProgressProcW, LogProcW, RequestProcW request) {
-    guardedVoid([&] { initialiseFromHost(pluginNr, request); });
+    guardedVoid([&] {
+        initialiseFromHost(pluginNr, request);
+        endAutostartWaiting();
+    });
     return 0;
+}
+
+TINDRAL_EXPORT void __stdcall TindralAutostart() {
+    guardedVoid([] { requestAutostart(); });
 }
 
 TINDRAL_EXPORT void __stdcall FsGetDefRootName(char* defRootName, int maxlen) {

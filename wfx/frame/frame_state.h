@@ -10,7 +10,7 @@ struct FrameState {
     int pluginNumber = 0;
     RequestProcW requestProc = nullptr;
     HWND hostMainWindow = nullptr;
-    bool started = false;
+    std::atomic<bool> started{false};     // read by TindralAutostart on any thread
     std::atomic<LONG> hostInitialised{0};  // read by the autostart worker
     bool deleteBatchActive = false;
     int deleteBatchDecision = 0;  // 0 not asked, 1 yes, -1 no
