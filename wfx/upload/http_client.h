@@ -1,0 +1,35 @@
+// The HTTPS client of the uploads: a form POST that returns the answer's
+// body, and a HEAD request that only tells whether the server answered.
+// Both are synchronous and meant for worker threads, never the file
+// manager's main thread. Each request opens and closes its own session.
+#pragma once
+#include <windows.h>
+#include <winhttp.h>
+
+#include <string>
+
+// Where a request for a host name goes. The system's requests go to the
+// named host on the HTTPS port; tests send them to a local server instead.
+struct HttpEndpoint {
+    std::wstring host;
+    INTERNET_PORT port = INTERNET_DEFAULT_HTTPS_PORT;
+};
+struct HttpRouteCalls {
+    HttpEndpoint (*endpointFor)(const std::wstring& host);
+};
+// The process-wide slot (replaced by tests with ScopedCalls).
+HttpRouteCalls& httpRouteCalls();
+
+// POSTs the form-encoded body to https://host/path with the Content-Type of a
+// form. Appends the answer's body to `response` (also for a refused
+// request). False for any answer outside 200..299 or any failure, with
+// `error` set to one of: "winhttp.dll could not be loaded", "WinHttpOpen
+// failed", "WinHttpConnect failed", "WinHttpOpenRequest failed",
+// "WinHttpSendRequest/WinHttpReceiveResponse failed, GetLastError=<n>",
+// "HTTP <status>" (0 when no status came). No time-outs of its own.
+bool httpPostForm(const std::wstring& host, const std::wstring& path, const std::string& body, std::string& response,
+                  std::wstring& error);
+
+// True when a HEAD of https://host/ got any HTTP answer, whatever its status.
+// Bounded by short time-outs (resolve 2 s, connect, send and receive 2.5 s).
+bool httpHeadReachable(const std::wstring& host);

@@ -1,0 +1,125 @@
+#include "wfx/upload/upload_requests.h"
+
+#include <algorithm>
+
+#include "shared/settings.h"
+#include "shared/utf8_text.h"
+#include "wfx/store/index_format.h"
+#include "wfx/upload/form_encoding.h"
+
+namespace {
+
+constexpr size_t keyLimit = 255;
+constexpr size_t expireDateLimit = 15;
+
+std::wstring cleanedPrefix(const std::wstring& value, size_t limit) {
+    return cleanValue(value.substr(0, limit));
+}
+
+// The common beginning of both uploads.
+std::wstring refusal(const TindralSettings& settings, const std::wstring& apiKey, const wchar_t* section) {
+    if (settings.uploadEnabled == 0) return L"[cloud_upload] Enabled=0";
+    if (apiKey.empty()) return std::wstring(L"[") + section + L"] ApiKey= is empty";
+    return std::wstring();
+}
+
+std::wstring decodedText(const std::string& body) {
+    std::wstring text;
+    wideFromCodePage(CP_UTF8, 0, body.data(), body.size(), text);
+    return text;
+}
+
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+    return text.compare(0, std::char_traits<wchar_t>::length(prefix), prefix) == 0;
+}
+
+void replaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to) {
+    for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+}  // namespace
+
+PasteAccount pasteAccountOf(const TindralSettings& settings) {
+    PasteAccount account;
+    account.apiKey = cleanedPrefix(settings.pastebinApiKey, keyLimit);
+    account.userKey = cleanedPrefix(settings.pastebinUserKey, keyLimit);
+    account.visibility = static_cast<uint32_t>(settings.pastebinPrivate);
+    account.expireDate = cleanedPrefix(settings.pastebinExpireDate, expireDateLimit);
+    return account;
+}
+
+ImageAccount imageAccountOf(const TindralSettings& settings) {
+    ImageAccount account;
+    account.apiKey = cleanedPrefix(settings.imgbbApiKey, keyLimit);
+    account.expirationSec = static_cast<uint32_t>(settings.imgbbExpirationSec);
+    return account;
+}
+
+std::wstring pasteRefusal(const TindralSettings& settings, const PasteAccount& account) {
+    return refusal(settings, account.apiKey, L"cloud_upload_pastebin");
+}
+
+std::wstring imageRefusal(const TindralSettings& settings, const ImageAccount& account) {
+    return refusal(settings, account.apiKey, L"cloud_upload_imgbb");
+}
+
+std::string pasteRequestBody(const PasteAccount& account, const std::wstring& text, const std::wstring& title) {
+    std::string body = "api_dev_key=" + formEncode(account.apiKey);
+    body += "&api_option=paste";
+    body += "&api_paste_code=" + formEncode(text);
+    body += "&api_paste_private=" + std::to_string(account.visibility);
+    body += "&api_paste_expire_date=" + formEncode(account.expireDate);
+    if (!account.userKey.empty()) body += "&api_user_key=" + formEncode(account.userKey);
+    if (!title.empty()) body += "&api_paste_name=" + formEncode(title);
+    return body;
+}
+
+std::string imageRequestBody(const ImageAccount& account, const unsigned char* bytes, size_t size) {
+    std::string body = "key=" + formEncode(account.apiKey) + "&image=";
+    const std::string lifetime =
+        account.expirationSec != 0 ? "&expiration=" + std::to_string(account.expirationSec) : std::string();
+    // The body is allocated once, at its size.
+    const size_t valueStart = body.size();
+    const size_t valueSize = formEncodedBase64Size(bytes, size);
+    body.resize(valueStart + valueSize + lifetime.size());
+    writeFormEncodedBase64(body.data() + valueStart, bytes, size);
+    body.replace(valueStart + valueSize, lifetime.size(), lifetime);
+    return body;
+}
+
+UploadAnswer readPasteAnswer(const std::string& body) {
+    const std::wstring text = decodedText(body);
+    if (startsWith(text, L"Bad API request")) return UploadAnswer{false, text};
+    const size_t end = text.find_last_not_of(L" \t\r\n");
+    const std::wstring url = end == std::wstring::npos ? std::wstring() : text.substr(0, end + 1);
+    if (!startsWith(url, L"https://") && !startsWith(url, L"http://")) {
+        return UploadAnswer{false, L"unexpected Pastebin response: " + url};
+    }
+    return UploadAnswer{true, url};
+}
+
+UploadAnswer readImageAnswer(const std::string& body) {
+    const std::wstring text = decodedText(body);
+    const auto found = findString(text, L"url");
+    if (!found) return UploadAnswer{false, L"upload succeeded but response had no 'url' field: " + text};
+    std::wstring url(*found);
+    replaceAll(url, L"\\/", L"/");
+    return UploadAnswer{true, url};
+}
+
+std::wstring maskSecrets(std::wstring text, const std::vector<std::wstring>& secrets) {
+    std::vector<std::wstring> forms;
+    for (const std::wstring& secret : secrets) {
+        if (secret.empty()) continue;
+        forms.push_back(secret);
+        const std::string encoded = formEncode(secret);
+        forms.emplace_back(encoded.begin(), encoded.end());  // ASCII only
+    }
+    // Longer forms first, so that a key inside another is not half masked.
+    std::sort(forms.begin(), forms.end(),
+              [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
+    for (const std::wstring& form : forms) replaceAll(text, form, L"***");
+    return text;
+}

@@ -1,0 +1,164 @@
+#include "wfx/upload/upload_workers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cwchar>
+#include <memory>
+#include <vector>
+
+#include "shared/win_handles.h"
+#include "wfx/core/plugin_settings.h"
+#include "wfx/store/storage.h"
+#include "wfx/upload/http_client.h"
+#include "wfx/upload/upload_services.h"
+
+namespace {
+
+std::atomic<long> runningWorkers{0};
+
+struct CheckRecord {
+    HWND owner = nullptr;
+    std::wstring host;
+};
+
+struct UploadRecord {
+    HWND owner = nullptr;
+    UploadJob job;
+    std::wstring settingsPath;
+    std::wstring screenshotFile;
+};
+
+// The whole file; false when it cannot be opened or read to its end.
+bool readWholeFile(const std::wstring& path, std::vector<unsigned char>& bytes) {
+    const UniqueFile file(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) return false;
+    bytes.resize(size.QuadPart > 0 ? static_cast<size_t>(size.QuadPart) : 0);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+        DWORD read = 0;
+        if (!ReadFile(file.get(), bytes.data() + done, piece, &read, nullptr) || read == 0) return false;
+        done += read;
+    }
+    return true;
+}
+
+// The link or the error text of the upload.
+bool runUpload(const UploadRecord& record, std::wstring& result) {
+    std::wstring url, error;
+    bool succeeded = false;
+    try {
+        if (record.job.isScreenshot) {
+            std::vector<unsigned char> bytes;
+            if (!readWholeFile(record.screenshotFile, bytes)) {
+                result = L"could not read screenshot file: " + record.screenshotFile;
+                return false;
+            }
+            succeeded = uploadImage(record.settingsPath, bytes.data(), bytes.size(), url, error);
+        } else {
+            succeeded = uploadPaste(record.settingsPath, record.job.text, record.job.title, url, error);
+        }
+    } catch (...) {
+        // Only memory can run out here (a picture too large for the process).
+        result = L"not enough memory for the upload";
+        return false;
+    }
+    result = succeeded ? url : error;
+    return succeeded;
+}
+
+wchar_t* heapCopy(const std::wstring& text) {
+    auto* copy = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, (text.size() + 1) * sizeof(wchar_t)));
+    if (copy) wmemcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// Hands the text to the owner window, or frees it when the window is gone
+// or the post fails.
+void deliverUploadResult(HWND owner, bool succeeded, const std::wstring& text) {
+    wchar_t* posted = heapCopy(text);
+    if (IsWindow(owner) &&
+        PostMessageW(owner, uploadDoneMessage, succeeded ? 1 : 0, reinterpret_cast<LPARAM>(posted))) {
+        return;
+    }
+    freePostedUploadText(reinterpret_cast<LPARAM>(posted));
+}
+
+DWORD WINAPI checkThread(void* parameter) {
+    std::unique_ptr<CheckRecord> record(static_cast<CheckRecord*>(parameter));
+    bool reached = false;
+    try {
+        reached = httpHeadReachable(record->host);
+    } catch (...) {
+    }
+    PostMessageW(record->owner, connectionCheckMessage, reached ? 1 : 0, 0);
+    record.reset();
+    --runningWorkers;
+    return 0;
+}
+
+DWORD WINAPI uploadThread(void* parameter) {
+    std::unique_ptr<UploadRecord> record(static_cast<UploadRecord*>(parameter));
+    try {
+        std::wstring result;
+        const bool succeeded = runUpload(*record, result);
+        deliverUploadResult(record->owner, succeeded, result);
+    } catch (...) {
+        deliverUploadResult(record->owner, false, std::wstring());
+    }
+    record.reset();
+    --runningWorkers;
+    return 0;
+}
+
+// Starts the thread on the record; the thread owns it from then on.
+template <typename Record>
+bool startThread(LPTHREAD_START_ROUTINE body, std::unique_ptr<Record> record) {
+    ++runningWorkers;
+    const UniqueHandle thread(CreateThread(nullptr, 0, body, record.get(), 0, nullptr));
+    if (!thread) {
+        --runningWorkers;
+        return false;
+    }
+    record.release();
+    return true;
+}
+
+}  // namespace
+
+bool startConnectionCheck(HWND owner, const std::wstring& host) {
+    try {
+        auto record = std::make_unique<CheckRecord>();
+        record->owner = owner;
+        record->host = host;
+        return startThread(checkThread, std::move(record));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool startUploadWorker(HWND owner, const UploadJob& job) {
+    try {
+        auto record = std::make_unique<UploadRecord>();
+        record->owner = owner;
+        record->job = job;
+        record->settingsPath = settingsFilePath();
+        if (job.isScreenshot) {
+            record->screenshotFile = entryFilePath(existingStoreFolderPath(StoreFolder::Screenshots), job.screenshotId, L".bmp");
+        }
+        return startThread(uploadThread, std::move(record));
+    } catch (...) {
+        return false;
+    }
+}
+
+void freePostedUploadText(LPARAM text) {
+    if (text) HeapFree(GetProcessHeap(), 0, reinterpret_cast<void*>(text));
+}
+
+long runningUploadWorkers() {
+    return runningWorkers.load();
+}
