@@ -159,48 +159,40 @@ TEST(UploadRefusal, NamesTheSettingThatStopsTheUpload) {
     }
 }
 
-TEST(ReadPasteAnswer, GivesTheTrimmedLinkOrTheErrorAsSent) {
-    struct Case {
-        std::string body;
-        bool succeeded;
-        std::wstring text;
-    };
-    const Case cases[] = {
-        {"https://paste.example/Ab12\r\n", true, L"https://paste.example/Ab12"},
-        {"http://paste.example/x \t\n", true, L"http://paste.example/x"},
-        {"Bad API request, invalid api_dev_key", false, L"Bad API request, invalid api_dev_key"},
-        {"Bad API request, maximum pastes reached\r\n", false, L"Bad API request, maximum pastes reached\r\n"},
-        {" https://paste.example/x", false, L"unexpected Pastebin response:  https://paste.example/x"},
-        {"Post limit reached \xC3\xA4\r\n", false, L"unexpected Pastebin response: Post limit reached \u00e4"},
-        {"", false, L"unexpected Pastebin response: "},
-        {"bad api request", false, L"unexpected Pastebin response: bad api request"},
-    };
-    for (const Case& c : cases) {
-        const UploadAnswer answer = readPasteAnswer(c.body);
-        EXPECT_EQ(answer.succeeded, c.succeeded) << c.body;
-        EXPECT_EQ(answer.text, c.text) << c.body;
-    }
-}
-
-TEST(ReadImageAnswer, TakesTheFirstUrlValueWithSlashesUnescaped) {
+// Paste answers are plain text: the error as sent, or the link trimmed at its
+// end. Image answers are JSON read with the index files' string scan.
+TEST(ReadAnswers, GiveTheLinkOrTheErrorForTheUser) {
     const std::string spaced = R"({"data":{"url" : "https://img.example/a"}})";
     const std::string none = R"({"data":{"id":"a"},"success":true})";
+    const std::wstring noUrl = L"upload succeeded but response had no 'url' field: ";
     struct Case {
+        UploadAnswer (*read)(const std::string&);
         std::string body;
         bool succeeded;
         std::wstring text;
     };
     const Case cases[] = {
-        {R"({"data":{"url":"https:\/\/img.example\/a\/b.bmp"},"status":200})", true, L"https://img.example/a/b.bmp"},
-        {R"({"data":{"display_url":"https://img.example/d","url":"https://img.example/u"}})", true,
+        {readPasteAnswer, "https://paste.example/Ab12\r\n", true, L"https://paste.example/Ab12"},
+        {readPasteAnswer, "http://paste.example/x \t\n", true, L"http://paste.example/x"},
+        {readPasteAnswer, "Bad API request, invalid api_dev_key", false, L"Bad API request, invalid api_dev_key"},
+        {readPasteAnswer, "Bad API request, maximum pastes reached\r\n", false,
+         L"Bad API request, maximum pastes reached\r\n"},
+        {readPasteAnswer, " https://paste.example/x", false, L"unexpected Pastebin response:  https://paste.example/x"},
+        {readPasteAnswer, "Post limit reached \xC3\xA4\r\n", false,
+         L"unexpected Pastebin response: Post limit reached \u00e4"},
+        {readPasteAnswer, "", false, L"unexpected Pastebin response: "},
+        {readPasteAnswer, "bad api request", false, L"unexpected Pastebin response: bad api request"},
+        {readImageAnswer, R"({"data":{"url":"https:\/\/img.example\/a\/b.bmp"},"status":200})", true,
+         L"https://img.example/a/b.bmp"},
+        {readImageAnswer, R"({"data":{"display_url":"https://img.example/d","url":"https://img.example/u"}})", true,
          L"https://img.example/u"},
-        {R"({"url":"https://img.example/\u00e4\"x"})", true, L"https://img.example/\\u00e4\\"},
-        {spaced, false, L"upload succeeded but response had no 'url' field: " + std::wstring(spaced.begin(), spaced.end())},
-        {none, false, L"upload succeeded but response had no 'url' field: " + std::wstring(none.begin(), none.end())},
-        {"", false, L"upload succeeded but response had no 'url' field: "},
+        {readImageAnswer, R"({"url":"https://img.example/\u00e4\"x"})", true, L"https://img.example/\\u00e4\\"},
+        {readImageAnswer, spaced, false, noUrl + std::wstring(spaced.begin(), spaced.end())},
+        {readImageAnswer, none, false, noUrl + std::wstring(none.begin(), none.end())},
+        {readImageAnswer, "", false, noUrl},
     };
     for (const Case& c : cases) {
-        const UploadAnswer answer = readImageAnswer(c.body);
+        const UploadAnswer answer = c.read(c.body);
         EXPECT_EQ(answer.succeeded, c.succeeded) << c.body;
         EXPECT_EQ(answer.text, c.text) << c.body;
     }
