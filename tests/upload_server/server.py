@@ -9,7 +9,8 @@ from 1, so an answer that carries its number names its record.
 
 When every port is listening, the file "ports" in the work folder holds one
 line "<scenario> <port>" per scenario. The server ends when the file "stop"
-appears in the work folder or after --lifetime seconds, whichever comes first.
+appears in the work folder (and then writes "stopped"), when the folder goes,
+or after --lifetime seconds, whichever comes first.
 
 Usage: server.py --certs DIR --work DIR [--lifetime SECONDS]
 DIR of --certs holds the files test_ca.py makes: localhost.crt/.key (signed
@@ -155,8 +156,12 @@ def main():
     os.replace(listing + ".tmp", listing)
 
     end = time.monotonic() + args.lifetime
-    while time.monotonic() < end and not os.path.exists(os.path.join(args.work, "stop")):
-        time.sleep(0.1)
+    stop = os.path.join(args.work, "stop")
+    while time.monotonic() < end and os.path.isdir(args.work) and not os.path.exists(stop):
+        time.sleep(0.05)
+    if os.path.isdir(args.work):
+        with open(os.path.join(args.work, "stopped"), "w"):
+            pass
     return 0
 
 

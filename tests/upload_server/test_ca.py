@@ -14,6 +14,7 @@ cleanup removes exactly what its setup added, and a setup first removes what
 an earlier run in the same DIR left behind (a run that was killed).
 Needs root (the system's CA store), openssl and update-ca-certificates.
 """
+import fcntl
 import os
 import secrets
 import shutil
@@ -22,6 +23,7 @@ import sys
 
 STORE = "/usr/local/share/ca-certificates"
 LINKS = "/etc/ssl/certs"
+LOCK = "/tmp/tindral-upload-test-ca.lock"
 NOTE = "installed-ca"
 
 
@@ -52,10 +54,14 @@ def make_leaf(folder, name, ca):
 
 def refresh_store(folder):
     # No hooks: the test CA is for Wine's WinHTTP only, and a hook (Java's
-    # keystore) would keep it after the run.
+    # keystore) would keep it after the run. Two runs at once (the builds of
+    # both architectures) take turns: the store is rebuilt through one
+    # temporary file.
     hooks = os.path.join(folder, "no-hooks")
     os.makedirs(hooks, exist_ok=True)
-    run("update-ca-certificates", "--hooksdir", hooks)
+    with open(LOCK, "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        run("update-ca-certificates", "--hooksdir", hooks)
 
 
 def remove_links(installed):
