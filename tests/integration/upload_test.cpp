@@ -278,6 +278,8 @@ TEST_F(Uploads, ImageAnswerWithoutAReadableUrlIsAFailureWithTheAnswer) {
 
 // ---- Refusals, trust and reachability ---------------------------------------
 
+// The settings file is read afresh at each upload: the cases rewrite one
+// file, each upload right after the last.
 TEST_F(Uploads, RefusedUploadsSendNothingAndNameTheSetting) {
     struct Case {
         std::string settings;
@@ -287,15 +289,18 @@ TEST_F(Uploads, RefusedUploadsSendNothingAndNameTheSetting) {
     const std::string keys = "[cloud_upload_pastebin]\nApiKey=" + pasteKey + "\n[cloud_upload_imgbb]\nApiKey=" + imageKey + "\n";
     const Case cases[] = {
         {keys, L"[cloud_upload] Enabled=0", L"[cloud_upload] Enabled=0"},
-        {"[cloud_upload]\nEnabled=0\n" + keys, L"[cloud_upload] Enabled=0", L"[cloud_upload] Enabled=0"},
         {"[cloud_upload]\nEnabled=1\n[cloud_upload_pastebin]\nApiKey= ; none yet\n",
          L"[cloud_upload_pastebin] ApiKey= is empty", L"[cloud_upload_imgbb] ApiKey= is empty"},
+        {"[cloud_upload]\nEnabled=0\n" + keys, L"[cloud_upload] Enabled=0", L"[cloud_upload] Enabled=0"},
+        {"[cloud_upload]\nEnabled=1\n[cloud_upload_imgbb]\nApiKey=" + imageKey + "\n",
+         L"[cloud_upload_pastebin] ApiKey= is empty", L"HTTP 404"},  // the image goes out, the server refuses
     };
-    const RouteTo route("paste");
+    const RouteTo route("not-found");
     const size_t before = server->requests().size();
     const unsigned char picture[] = {'B', 'M'};
+    const UploadFolder folder("");
     for (const Case& c : cases) {
-        const UploadFolder folder(c.settings);
+        ASSERT_TRUE(folder.writeText(L"Tindral.ini", c.settings));
         std::wstring url, error;
         EXPECT_FALSE(uploadPaste(folder.settingsPath(), L"text", L"title", url, error));
         EXPECT_EQ(error, c.pasteError);
@@ -303,8 +308,9 @@ TEST_F(Uploads, RefusedUploadsSendNothingAndNameTheSetting) {
         EXPECT_FALSE(uploadImage(folder.settingsPath(), picture, sizeof picture, url, error));
         EXPECT_EQ(error, c.imageError);
     }
-    EXPECT_TRUE(route.askedHosts().empty());
-    EXPECT_EQ(server->requests().size(), before);
+    // Only the last image upload went out.
+    EXPECT_EQ(route.askedHosts(), std::vector<std::wstring>{imageApiHost});
+    EXPECT_EQ(server->requests().size(), before + 1);
 }
 
 // A certificate that does not lead to a trusted CA fails the request before
@@ -419,22 +425,33 @@ TEST_F(Uploads, WorkersPostTheCheckAndTheUploadResultsToTheirOwner) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(screenshot.data());
     EXPECT_EQ(sent[1].body, "key=" + imageKey + "&image=" + formEncode(base64Encode(bytes, screenshot.size())));
 
-    // A screenshot whose file is gone, and a text to the paste service.
+    // An empty screenshot file is an empty picture; one whose file is gone
+    // is not sent.
+    ASSERT_TRUE(folder.writeBytes(L"screenshots\\9.bmp", ""));
+    ASSERT_TRUE(startUploadWorker(window.get(), UploadJob{true, 9, L"", L""}));
+    posts = waitForPosts(window.get(), 1);
+    ASSERT_EQ(posts.size(), 1u);
+    sent = requestsAfter(before);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(posts[0].wParam, 1u);
+    EXPECT_EQ(sent[2].body, "key=" + imageKey + "&image=");
+
     ASSERT_TRUE(startUploadWorker(window.get(), UploadJob{true, 8, L"", L""}));
     posts = waitForPosts(window.get(), 1);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].wParam, 0u);
     EXPECT_EQ(posts[0].text, L"could not read screenshot file: " + folder.file(L"screenshots\\8.bmp"));
 
+    // A text goes to the paste service.
     const RouteTo toPaste("paste");
     ASSERT_TRUE(startUploadWorker(window.get(), UploadJob{false, 0, L"text \u00e4", L"Inbox"}));
     posts = waitForPosts(window.get(), 1);
     ASSERT_EQ(posts.size(), 1u);
     sent = requestsAfter(before);
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(posts[0].wParam, 1u);
-    EXPECT_EQ(posts[0].text, L"https://paste.example/r" + std::to_wstring(sent[2].number));
-    EXPECT_EQ(sent[2].body, "api_dev_key=" + pasteKey +
+    EXPECT_EQ(posts[0].text, L"https://paste.example/r" + std::to_wstring(sent[3].number));
+    EXPECT_EQ(sent[3].body, "api_dev_key=" + pasteKey +
                                 "&api_option=paste&api_paste_code=text%20%C3%A4&api_paste_private=1"
                                 "&api_paste_expire_date=N&api_paste_name=Inbox");
     ASSERT_TRUE(waitForWorkersToEnd());

@@ -109,6 +109,7 @@ def make_handler(scenario, work):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    request_queue_size = 64  # several workers connect at once
 
 
 def tls_server(scenario, work, certs, cert_name):

@@ -87,7 +87,9 @@ void deliverUploadResult(HWND owner, bool succeeded, const std::wstring& text) {
     freePostedUploadText(reinterpret_cast<LPARAM>(posted));
 }
 
-DWORD WINAPI checkThread(void* parameter) {
+// The check's thread: reachable or not, posted whether or not the window
+// still exists.
+DWORD WINAPI checkConnection(void* parameter) {
     std::unique_ptr<CheckRecord> record(static_cast<CheckRecord*>(parameter));
     bool reached = false;
     try {
@@ -100,7 +102,8 @@ DWORD WINAPI checkThread(void* parameter) {
     return 0;
 }
 
-DWORD WINAPI uploadThread(void* parameter) {
+// The upload's thread: the link or the error, handed to the window or freed.
+DWORD WINAPI uploadEntry(void* parameter) {
     std::unique_ptr<UploadRecord> record(static_cast<UploadRecord*>(parameter));
     try {
         std::wstring result;
@@ -134,7 +137,7 @@ bool startConnectionCheck(HWND owner, const std::wstring& host) {
         auto record = std::make_unique<CheckRecord>();
         record->owner = owner;
         record->host = host;
-        return startThread(checkThread, std::move(record));
+        return startThread(checkConnection, std::move(record));
     } catch (...) {
         return false;
     }
@@ -149,7 +152,7 @@ bool startUploadWorker(HWND owner, const UploadJob& job) {
         if (job.isScreenshot) {
             record->screenshotFile = entryFilePath(existingStoreFolderPath(StoreFolder::Screenshots), job.screenshotId, L".bmp");
         }
-        return startThread(uploadThread, std::move(record));
+        return startThread(uploadEntry, std::move(record));
     } catch (...) {
         return false;
     }
