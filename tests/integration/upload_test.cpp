@@ -401,59 +401,56 @@ TEST_F(Uploads, WithoutWinHttpEveryUploadFailsAndEveryCheckIsUnreachable) {
 
 TEST_F(Uploads, WorkersPostTheCheckAndTheUploadResultsToTheirOwner) {
     const UploadFolder folder(enabledSettings);
-    const RouteTo route("image");
     const std::string screenshot = "BM\x10\x20\x30\xFF\xFF\xFF";
-    ASSERT_TRUE(folder.writeBytes(L"screenshots\\7.bmp", screenshot));
-    const UniqueWindow window = messageWindow();
-    const size_t before = server->requests().size();
-
-    ASSERT_TRUE(startConnectionCheck(window.get(), imageApiHost));
-    auto posts = waitForPosts(window.get(), 1);
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].message, connectionCheckMessage);
-    EXPECT_EQ(posts[0].wParam, 1u);
-    EXPECT_FALSE(posts[0].hadText);
-
-    ASSERT_TRUE(startUploadWorker(window.get(), UploadJob{true, 7, L"", L""}));
-    posts = waitForPosts(window.get(), 1);
-    ASSERT_EQ(posts.size(), 1u);
-    auto sent = requestsAfter(before);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(posts[0].message, uploadDoneMessage);
-    EXPECT_EQ(posts[0].wParam, 1u);
-    EXPECT_EQ(posts[0].text, L"https://img.example/r" + std::to_wstring(sent[1].number) + L"/shot.bmp");
     const auto* bytes = reinterpret_cast<const unsigned char*>(screenshot.data());
-    EXPECT_EQ(sent[1].body, "key=" + imageKey + "&image=" + formEncode(base64Encode(bytes, screenshot.size())));
-
-    // An empty screenshot file is an empty picture; one whose file is gone
-    // is not sent.
+    ASSERT_TRUE(folder.writeBytes(L"screenshots\\7.bmp", screenshot));
     ASSERT_TRUE(folder.writeBytes(L"screenshots\\9.bmp", ""));
-    ASSERT_TRUE(startUploadWorker(window.get(), UploadJob{true, 9, L"", L""}));
-    posts = waitForPosts(window.get(), 1);
-    ASSERT_EQ(posts.size(), 1u);
-    sent = requestsAfter(before);
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(posts[0].wParam, 1u);
-    EXPECT_EQ(sent[2].body, "key=" + imageKey + "&image=");
-
-    ASSERT_TRUE(startUploadWorker(window.get(), UploadJob{true, 8, L"", L""}));
-    posts = waitForPosts(window.get(), 1);
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].wParam, 0u);
-    EXPECT_EQ(posts[0].text, L"could not read screenshot file: " + folder.file(L"screenshots\\8.bmp"));
-
-    // A text goes to the paste service.
-    const RouteTo toPaste("paste");
-    ASSERT_TRUE(startUploadWorker(window.get(), UploadJob{false, 0, L"text \u00e4", L"Inbox"}));
-    posts = waitForPosts(window.get(), 1);
-    ASSERT_EQ(posts.size(), 1u);
-    sent = requestsAfter(before);
-    ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(posts[0].wParam, 1u);
-    EXPECT_EQ(posts[0].text, L"https://paste.example/r" + std::to_wstring(sent[3].number));
-    EXPECT_EQ(sent[3].body, "api_dev_key=" + pasteKey +
-                                "&api_option=paste&api_paste_code=text%20%C3%A4&api_paste_private=1"
-                                "&api_paste_expire_date=N&api_paste_name=Inbox");
+    const UniqueWindow window = messageWindow();
+    {
+        const RouteTo route("image");
+        ASSERT_TRUE(startConnectionCheck(window.get(), imageApiHost));
+        const auto posts = waitForPosts(window.get(), 1);
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_EQ(posts[0].message, connectionCheckMessage);
+        EXPECT_EQ(posts[0].wParam, 1u);
+        EXPECT_FALSE(posts[0].hadText);
+    }
+    struct Case {
+        std::string scenario;
+        UploadJob job;
+        bool succeeded;
+        std::wstring text;  // {n}: the number of the request sent
+        bool sends;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"image", UploadJob{true, 7, L"", L""}, true, L"https://img.example/r{n}/shot.bmp", true,
+         "key=" + imageKey + "&image=" + formEncode(base64Encode(bytes, screenshot.size()))},
+        // An empty screenshot file is an empty picture.
+        {"image", UploadJob{true, 9, L"", L""}, true, L"https://img.example/r{n}/shot.bmp", true,
+         "key=" + imageKey + "&image="},
+        {"image", UploadJob{true, 8, L"", L""}, false,
+         L"could not read screenshot file: " + folder.file(L"screenshots\\8.bmp"), false, ""},
+        {"paste", UploadJob{false, 0, L"text \u00e4", L"Inbox"}, true, L"https://paste.example/r{n}", true,
+         "api_dev_key=" + pasteKey +
+             "&api_option=paste&api_paste_code=text%20%C3%A4&api_paste_private=1&api_paste_expire_date=N"
+             "&api_paste_name=Inbox"},
+    };
+    for (const Case& c : cases) {
+        const RouteTo route(c.scenario);
+        const size_t before = server->requests().size();
+        ASSERT_TRUE(startUploadWorker(window.get(), c.job));
+        const auto posts = waitForPosts(window.get(), 1);
+        ASSERT_EQ(posts.size(), 1u);
+        const auto sent = requestsAfter(before);
+        ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << toUtf8(c.text);
+        EXPECT_EQ(posts[0].message, uploadDoneMessage);
+        EXPECT_EQ(posts[0].wParam, c.succeeded ? 1u : 0u) << toUtf8(posts[0].text);
+        EXPECT_EQ(toUtf8(posts[0].text), withNumber(toUtf8(c.text), c.sends ? sent[0].number : 0));
+        if (c.sends) {
+            EXPECT_EQ(sent[0].body, c.body);
+        }
+    }
     ASSERT_TRUE(waitForWorkersToEnd());
 }
 
