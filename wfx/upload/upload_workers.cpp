@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -28,14 +29,17 @@ struct UploadRecord {
     std::wstring screenshotFile;
 };
 
-// The whole file; false when it cannot be opened or read to its end.
+// The whole file; false when it cannot be opened or read to its end, or is
+// larger than the process can address.
 bool readWholeFile(const std::wstring& path, std::vector<unsigned char>& bytes) {
     const UniqueFile file(
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) return false;
-    bytes.resize(size.QuadPart > 0 ? static_cast<size_t>(size.QuadPart) : 0);
+    const unsigned long long length = size.QuadPart > 0 ? static_cast<unsigned long long>(size.QuadPart) : 0;
+    if (length > std::numeric_limits<size_t>::max()) return false;
+    bytes.resize(static_cast<size_t>(length));
     size_t done = 0;
     while (done < bytes.size()) {
         const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
