@@ -29,6 +29,7 @@ std::string solidBmpFile(int32_t width, int32_t height, uint32_t rgb, uint16_t b
             pixel[0] = static_cast<char>(rgb & 0xFF);
             pixel[1] = static_cast<char>((rgb >> 8) & 0xFF);
             pixel[2] = static_cast<char>((rgb >> 16) & 0xFF);
+            if (pixelBytes == 4) pixel[3] = static_cast<char>(0xFF);
         }
     }
     return file;

@@ -17,6 +17,7 @@ constexpr size_t bmpHeightField = 22;
 constexpr size_t bmpBitCountField = 28;  // 16 bits
 constexpr size_t bmpCompressionField = 30;
 constexpr size_t bmpSizeImageField = 34;
+constexpr size_t bmpColoursUsedField = 46;
 
 void putLe16(std::string& bytes, size_t offset, uint16_t value);
 void putLe32(std::string& bytes, size_t offset, uint32_t value);
