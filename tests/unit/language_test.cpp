@@ -230,6 +230,11 @@ TEST(TextsInAllLanguages, NonEmptyTextOfEverySection) {
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"! Pause", L"! Pausieren"}));
     EXPECT_TRUE(textsInAllLanguages(L"Unknown").empty());
+    EXPECT_TRUE(isTextOfKeyInAnyLanguage(L"RowPause", L"! Pausieren"));
+    EXPECT_TRUE(isTextOfKeyInAnyLanguage(L"RowPause", L"! Pause"));
+    EXPECT_FALSE(isTextOfKeyInAnyLanguage(L"RowPause", L"! pausieren"));
+    EXPECT_FALSE(isTextOfKeyInAnyLanguage(L"RowPause", L"")) << "an empty text is no text";
+    EXPECT_FALSE(isTextOfKeyInAnyLanguage(L"Unknown", L"! Pause"));
 }
 
 TEST(FillPlaceholder, ReplacesEveryOccurrenceOnce) {

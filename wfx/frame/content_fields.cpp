@@ -1,6 +1,7 @@
 #include "wfx/frame/content_fields.h"
 
 #include "wfx/frame/linked_entries.h"
+#include "wfx/frame/panel_entry.h"
 
 #include <algorithm>
 #include <climits>
@@ -145,5 +146,5 @@ int copyFieldValue(const FieldValue& value, void* buffer, int maxlen) {
 }
 
 int contentValue(EntryStore& s, const std::wstring& fileName, int index, void* buffer, int maxlen) {
-    return copyFieldValue(fieldValue(s, resolveEntry(s, fileName), index), buffer, maxlen);
+    return copyFieldValue(fieldValue(s, resolvePanelEntry(s, fileName), index), buffer, maxlen);
 }

@@ -5,11 +5,13 @@
 #include "wfx/core/plugin_settings.h"
 #include "wfx/frame/get_file.h"
 #include "wfx/frame/linked_entries.h"
+#include "wfx/frame/panel_entry.h"
 #include "wfx/frame/virtual_tree.h"
 
 #include <shellapi.h>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -27,23 +29,27 @@ HICON shellSmallIcon(const wchar_t* path) {
 }
 
 // The rows and fixed folders in the order their names are tested, with the
-// icon file of each.
+// icon file of each. Held as strings once: every icon the panel asks for
+// tests its name against all of them.
 struct RowIcon {
-    const wchar_t* key;
-    const wchar_t* defaultText;
+    std::wstring key;
+    std::wstring defaultText;
     const wchar_t* iconFile;
 };
-const RowIcon rowIcons[] = {
-    {L"RowMenuFolder", L"! menu", L"menu"},
-    {L"RowStickyFolder", L"! StickyScraps", L"sticky"},
-    {L"RowPathFolder", L"! Paths", L"path"},
-    {L"RowTextbausteinFolder", L"! Text blocks", L"textbaustein"},
-    {L"RowClearHistory", L"! Clear history", L"clear"},
-    {L"RowPause", L"! Pause Lookout", L"pause"},
-    {L"RowResume", L"! Resume Lookout", L"resume"},
-    {L"RowCommentsOverview", L"! Comments", L"comments"},
-    {L"RowScreenshots", L"! Screenshots", L"screenshots"},
-};
+const std::vector<RowIcon>& rowIcons() {
+    static const std::vector<RowIcon> rows = {
+        {L"RowMenuFolder", L"! menu", L"menu"},
+        {L"RowStickyFolder", L"! StickyScraps", L"sticky"},
+        {L"RowPathFolder", L"! Paths", L"path"},
+        {L"RowTextbausteinFolder", L"! Text blocks", L"textbaustein"},
+        {L"RowClearHistory", L"! Clear history", L"clear"},
+        {L"RowPause", L"! Pause Lookout", L"pause"},
+        {L"RowResume", L"! Resume Lookout", L"resume"},
+        {L"RowCommentsOverview", L"! Comments", L"comments"},
+        {L"RowScreenshots", L"! Screenshots", L"screenshots"},
+    };
+    return rows;
+}
 
 // Process-wide, kept until the module is unloaded. A null icon is a failure
 // remembered.
@@ -78,13 +84,13 @@ IconCalls& iconCalls() {
 IconPlan iconPlanFor(EntryStore& s, const std::wstring& remoteName) {
     IconPlan plan;
     const std::wstring name = fileNameOf(remoteName);
-    for (const RowIcon& row : rowIcons) {
+    for (const RowIcon& row : rowIcons()) {
         if (matchesRowName(name, row.key, row.defaultText)) {
             plan.iconFile = row.iconFile;
             return plan;
         }
     }
-    const EntryRef ref = resolveEntry(s, remoteName);
+    const EntryRef ref = resolvePanelEntry(s, remoteName);
     if (ref.sticky) {
         plan.linked = linkedScreenshot(s, ref.sticky->category) != nullptr;
         plan.sourcePath = ref.sticky->sourcePath;

@@ -1,7 +1,7 @@
 #include "wfx/frame/preview_bitmap.h"
 
 #include "shared/bitmap_file.h"
-#include "wfx/frame/virtual_tree.h"
+#include "wfx/frame/panel_entry.h"
 #include "wfx/store/storage.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ UniqueBitmap scaledCopy(HBITMAP picture, int pictureWidth, int pictureHeight, Th
 }
 
 UniqueBitmap previewBitmap(EntryStore& s, const std::wstring& remoteName, int width, int height) {
-    const EntryRef ref = resolveEntry(s, remoteName);
+    const EntryRef ref = resolvePanelEntry(s, remoteName);
     if (!ref.screenshot) return UniqueBitmap();
     const std::wstring path =
         entryFilePath(existingStoreFolderPath(StoreFolder::Screenshots), ref.screenshot->id, L".bmp");
