@@ -175,6 +175,9 @@ TEST(PanelColumns, EveryFieldOfEveryKindOfEntry) {
         Lines fields;  // indexes 0 to 5
     } cases[] = {
         {never, {"result -3", "result -3", "text notepad", "time " + day1, "result -3", "result -1"}},
+        // A name far beyond MAX_PATH: read to its end, resolved by its identifier.
+        {"\\" + std::string(400, 'x') + "_1.scrap",
+         {"result -3", "result -3", "text notepad", "time " + day1, "result -3", "result -1"}},
         {handEdited, {"time " + ticks(utc(2, 11)), "number 0", "text a", "time " + day1, "result -3", "result -1"}},
         {setup, {"result -3", "result -3", "text Setup.exe.bak", "time " + day1, "result -3", "result -1"}},
         {first, {"time " + ticks(utc(5, 12)), "number 12", "text Code", "time " + day4, "result -3", "result -1"}},
@@ -298,9 +301,11 @@ TEST(PanelIcons, AProgramSinceUninstalledFallsBackStepByStep) {
                                              " ; our own\r\n");
     configured.write(entries);
     const std::string mine = "icon-file " + quoted(configured.file(L"mine.ico"));
-    const HostRun first = runInitialised(configured, {gone, mine, gone});
+    const std::string longName = iconCommand("\\" + std::string(400, 'x') + "_1.scrap");
+    const HostRun first = runInitialised(configured, {gone, mine, gone, longName});
     EXPECT_EQ(iconShown(first, gone), fileShown(first, mine)) << "the configured fallback";
     EXPECT_EQ(iconShown(first, gone, 1), iconShown(first, gone));
+    EXPECT_EQ(iconShown(first, longName), iconShown(first, gone)) << "a name beyond MAX_PATH";
 
     StoreFolder plain;
     plain.writeText(L"Tindral.ini", "[Settings]\r\nFallbackSourceIcon=C:\\nowhere\\missing.ico\r\n");
@@ -369,10 +374,11 @@ TEST(PanelThumbnails, ScaledNeverEnlargedAndNoneForDamagedPictures) {
     putLe32(compressed, bmpCompressionField, 1);  // RLE
     folder.writeImage(6, compressed);
 
+    const std::string longName = "preview \"\\! Screenshots\\" + std::string(400, 'x') + "_1.bmp\" 200 200";
     const std::vector<std::string> script = {previewCommand(1, 200, 200), previewCommand(2, 200, 200),
                                              previewCommand(3, 100, 100), previewCommand(4, 100, 100),
                                              previewCommand(5, 100, 100), previewCommand(6, 100, 100),
-                                             previewCommand(1, 200, 200), "preview \\Text_9.scrap 100 100"};
+                                             previewCommand(1, 200, 200), "preview \\Text_9.scrap 100 100", longName};
     const HostRun run = runInitialised(folder, script);
     EXPECT_EQ(thumbnailShown(run, previewCommand(1, 200, 200)), "257 200x112 #CC2211");
     EXPECT_EQ(thumbnailShown(run, previewCommand(2, 200, 200)), "257 100x50 #1133EE");
@@ -381,6 +387,7 @@ TEST(PanelThumbnails, ScaledNeverEnlargedAndNoneForDamagedPictures) {
     EXPECT_EQ(thumbnailShown(run, previewCommand(1, 200, 200), 1), "257 200x112 #CC2211")
         << "a new bitmap after the host deleted the first";
     EXPECT_EQ(thumbnailShown(run, "preview \\Text_9.scrap 100 100"), "0 none");
+    EXPECT_EQ(thumbnailShown(run, longName), "257 200x112 #CC2211") << "a name beyond MAX_PATH";
 }
 
 }  // namespace
