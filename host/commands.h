@@ -36,6 +36,8 @@ const std::vector<CommandInfo>& hostCommands();
 const std::vector<CommandInfo>& listerCommands();
 // The commands that wait, with a time limit, for a condition to come.
 const std::vector<CommandInfo>& waitCommands();
+// The commands that read and drive the plug-in's open dialog.
+const std::vector<CommandInfo>& dialogCommands();
 // The command of that name in any of the tables, or null.
 const CommandInfo* findCommand(const std::wstring& name);
 

@@ -4,20 +4,18 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <richedit.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <cwctype>
 #include <string>
 
 #include "host/commands.h"
 #include "host/crash_guard.h"
 #include "host/host_window.h"
+#include "host/keys.h"
 #include "host/lister_viewers.h"
 #include "host/output.h"
-#include "host/png_writer.h"
 #include "host/requests.h"
 #include "host/script_syntax.h"
 #include "host/window_capture.h"
@@ -28,7 +26,6 @@
 namespace {
 
 constexpr char kSentinel = 0x7F;
-constexpr size_t kColourCountLimit = 100000;
 
 // The export of the Lister plug-in, loaded on first use; null after printing why not.
 template <typename Function>
@@ -277,87 +274,13 @@ void listerSearchAnsi(HostContext& context, const Arguments& arguments) { search
 
 // ---- keys, typing, selection, clicks ----------------------------------------------
 
-struct Key {
-    UINT virtualKey = 0;
-    bool control = false;
-    bool shift = false;
-    bool alt = false;
-    bool extended = false;
-};
-
-// "ctrl+e", "shift+end", "escape", "a", "f3", "altgr+e": modifiers ctrl,
-// shift and alt (altgr is ctrl+alt, as Windows reports that key), then one
-// key name or a single letter or digit.
-bool parseKey(const std::wstring& text, Key& key) {
-    static const struct {
-        const wchar_t* name;
-        UINT virtualKey;
-        bool extended;
-    } names[] = {{L"escape", VK_ESCAPE, false}, {L"esc", VK_ESCAPE, false},   {L"enter", VK_RETURN, false},
-                 {L"return", VK_RETURN, false}, {L"tab", VK_TAB, false},       {L"space", VK_SPACE, false},
-                 {L"backspace", VK_BACK, false}, {L"delete", VK_DELETE, true}, {L"insert", VK_INSERT, true},
-                 {L"home", VK_HOME, true},       {L"end", VK_END, true},       {L"left", VK_LEFT, true},
-                 {L"right", VK_RIGHT, true},     {L"up", VK_UP, true},         {L"down", VK_DOWN, true},
-                 {L"pageup", VK_PRIOR, true},    {L"pagedown", VK_NEXT, true}};
-    std::wstring rest = text;
-    for (;;) {
-        if (rest.rfind(L"ctrl+", 0) == 0) key.control = true, rest.erase(0, 5);
-        else if (rest.rfind(L"shift+", 0) == 0) key.shift = true, rest.erase(0, 6);
-        else if (rest.rfind(L"alt+", 0) == 0) key.alt = true, rest.erase(0, 4);
-        else if (rest.rfind(L"altgr+", 0) == 0) key.control = key.alt = true, rest.erase(0, 6);
-        else break;
-    }
-    for (const auto& entry : names) {
-        if (rest == entry.name) {
-            key.virtualKey = entry.virtualKey;
-            key.extended = entry.extended;
-            return true;
-        }
-    }
-    if (rest.size() == 1 && iswalnum(rest[0]) && rest[0] < 128) {
-        key.virtualKey = towupper(rest[0]);
-        return true;
-    }
-    if (rest.size() >= 2 && rest[0] == L'f') {
-        long long number = 0;
-        if (parseInteger(rest.substr(1), number) && number >= 1 && number <= 12) {
-            key.virtualKey = VK_F1 + static_cast<UINT>(number) - 1;
-            return true;
-        }
-    }
-    printError("unknown key " + escapeForOutput(text));
-    return false;
-}
-
-// Holds the modifiers in the thread's keyboard state, which GetKeyState
-// reads, while it lives.
-class HeldModifiers {
-public:
-    explicit HeldModifiers(const Key& key) {
-        GetKeyboardState(saved_);
-        BYTE state[256];
-        memcpy(state, saved_, sizeof state);
-        state[VK_CONTROL] = state[VK_LCONTROL] = key.control ? 0x80 : 0;
-        state[VK_SHIFT] = state[VK_LSHIFT] = key.shift ? 0x80 : 0;
-        state[VK_MENU] = state[VK_RMENU] = key.alt ? 0x80 : 0;
-        SetKeyboardState(state);
-    }
-    ~HeldModifiers() { SetKeyboardState(saved_); }
-    HeldModifiers(const HeldModifiers&) = delete;
-    HeldModifiers& operator=(const HeldModifiers&) = delete;
-
-private:
-    BYTE saved_[256] = {};
-};
-
 void listerKey(HostContext&, const Arguments& arguments) {
     Target target;
     Key key;
     const HWND editor = editorArgument(arguments, target);
     if (!editor || !parseKey(arguments[1], key)) return;
-    const UINT scanCode = MapVirtualKeyW(key.virtualKey, MAPVK_VK_TO_VSC);
-    const LPARAM down = 1 | (static_cast<LPARAM>(scanCode) << 16) | (key.extended ? (1 << 24) : 0);
-    const LPARAM up = down | (1 << 30) | (static_cast<LPARAM>(1) << 31);
+    const LPARAM down = keyDownParameter(key);
+    const LPARAM up = keyUpParameter(key);
     {
         HeldModifiers held(key);
         CallScope scope("the Lister's key handling");
@@ -492,26 +415,13 @@ void listerState(HostContext&, const Arguments& arguments) {
     writeLine("focus " + focusName(*viewer, children));
 }
 
-bool writeWholeFile(const std::wstring& path, const std::string& bytes) {
-    const size_t cut = path.find_last_of(L"\\/");
-    if (cut != std::wstring::npos) SHCreateDirectoryExW(nullptr, path.substr(0, cut).c_str(), nullptr);
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
 void listerScreenshot(HostContext&, const Arguments& arguments) {
     Target target;
     if (!targetArgument(arguments[0], target)) return;
     if (!target.viewer) return printError("the main window is no viewer");
     const Capture capture = captureClientArea(target.parent);
     if (capture.empty()) return printError("cannot capture the viewer window");
-    const std::string png = encodePng(static_cast<uint32_t>(capture.width), static_cast<uint32_t>(capture.height),
-                                      capture.rgb);
-    if (png.empty() || !writeWholeFile(arguments[1], png)) return printError("cannot write " + utf8FromWide(arguments[1]));
-    writeLine("saved " + std::to_string(capture.width) + "x" + std::to_string(capture.height) + " colours " +
-              std::to_string(distinctColours(capture, kColourCountLimit)));
+    saveCapture(capture, arguments[1]);
 }
 
 }  // namespace

@@ -27,8 +27,10 @@ SIZE nonClientSize(HWND window) {
 }
 
 // Border, scroll bar and the inset of the formatting rectangle: what the
-// control needs around its text. The vertical scroll bar is always counted,
-// so a text measured without one still fits when it turns out to need one.
+// control needs around its text, and one pixel each way that its measure
+// leaves out (a text given exactly its measured width wraps its longest
+// line). The vertical scroll bar is always counted, so a text measured
+// without one still fits when it turns out to need one.
 SIZE textFrameOf(HWND control) {
     SIZE frame = nonClientSize(control);
     // The control drops WS_VSCROLL while its scroll bar is hidden.
@@ -40,6 +42,8 @@ SIZE textFrameOf(HWND control) {
         frame.cx += client.right - (format.right - format.left);
         frame.cy += client.bottom - (format.bottom - format.top);
     }
+    frame.cx += 1;
+    frame.cy += 1;
     return frame;
 }
 
