@@ -42,6 +42,8 @@ public:
 // the middle of that command.
 bool isDialogScriptTimer(UINT_PTR timer);
 
-// The dialog the user would be working in: the first visible and enabled
-// dialog box (class "#32770") of the process in Z order; null when none.
+// The dialog the user would be working in: the active window when it is a
+// visible and enabled dialog box (class "#32770") of the process, else the
+// first such dialog in Z order; null when there is none. Two dialogs owned
+// by the main window are both enabled; the one opened last is active.
 HWND activeDialog();
