@@ -21,9 +21,20 @@
 
 namespace {
 
+// The active dialog, given the activation back when a window of another
+// program took it (as a click on the dialog would): the dialog manager then
+// puts the focus back where the dialog had it, and keys reach it again.
+// Null after an error when no dialog is open.
 HWND requireDialog() {
     const HWND dialog = activeDialog();
-    if (!dialog) printError("no dialog is open");
+    if (!dialog) {
+        printError("no dialog is open");
+        return nullptr;
+    }
+    if (GetForegroundWindow() != dialog || GetActiveWindow() != dialog) {
+        SetForegroundWindow(dialog);
+        SetActiveWindow(dialog);
+    }
     return dialog;
 }
 
