@@ -240,7 +240,8 @@ TEST(EntryDialogs, ThePinnedEntrysCommentIsEditedByKeys) {
     expectPicture(run, "comment-edit.png");
     expectPicture(run, "comment-read.png");
 
-    const ReadRun* comment = runHolding(dialogRuns(run, 1), "A note");
+    const std::vector<ReadRun> after = dialogRuns(run, 1);
+    const ReadRun* comment = runHolding(after, "A note");
     ASSERT_TRUE(comment) << "the next properties dialog shows the new comment";
     EXPECT_EQ(comment->colour, colourText(colours.Foreground));
 }
@@ -353,7 +354,8 @@ TEST(EntryDialogs, TheCommentsOverviewHasNoOkButtonAndStartsInTheText) {
               "Tindral - Comments{CR}{LF}Add/change a comment: Alt+Enter on a pinned scrap or text block, then "
               "\"edit\".{CR}{LF}{CR}{LF}Notes:{CR}{LF}first line{CR}{LF}second line{CR}{LF}{CR}{LF}Work / Hello "
               "world_7.scrap:{CR}{LF}A pinned note{CR}{LF}{CR}{LF}");
-    const ReadRun* block = runHolding(dialogRuns(run), "Notes:");
+    const std::vector<ReadRun> runs = dialogRuns(run);
+    const ReadRun* block = runHolding(runs, "Notes:");
     ASSERT_TRUE(block);
     EXPECT_EQ(block->colour, colourText(dialogColours(folder).Green));
     // The text area ends as far below the text as it starts from the top.

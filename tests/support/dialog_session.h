@@ -49,7 +49,7 @@ struct ReadRun {
 };
 // The n-th `dialog-runs` of the run.
 std::vector<ReadRun> dialogRuns(const HostRun& run, size_t occurrence = 0);
-// The first run whose text contains `part`, or null.
+// The first run whose text contains `part`, or null; it points into `runs`.
 const ReadRun* runHolding(const std::vector<ReadRun>& runs, const std::string& part);
 
 // "#RRGGBB" of a colour.
