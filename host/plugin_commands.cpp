@@ -6,6 +6,7 @@
 
 #include "host/commands.h"
 #include "host/crash_guard.h"
+#include "host/dialog_script.h"
 #include "host/host_window.h"
 #include "host/icon_pixels.h"
 #include "host/output.h"
@@ -246,6 +247,7 @@ void execute(HostContext& context, const Arguments& arguments) {
     WideBuffer verb(arguments[1]);
     int result;
     {
+        BlockingCall mayOpenDialog;  // the script goes on inside a dialog it opens
         CallScope scope("FsExecuteFileW");
         result = function(hostWindow(), remote.data(), verb.data());
     }

@@ -437,6 +437,7 @@ const std::pair<const wchar_t*, const wchar_t*> knownTexts[] = {
     {L"PropEdited", L"Edited"},
     {L"PropNotEdited", L"not yet"},
     {L"PropContentHeading", L"Content:"},
+    {L"PropContentContinues", L"\r\n[... {n} more characters: the viewer shows the whole text]"},
     {L"CommentDialogTitle", L"Tindral - Comment"},
     {L"UploadButton", L"Upload"},
     {L"UploadCheckingConn", L"Checking connection\u2026"},
