@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "host/crash_guard.h"
+#include "host/dialog_script.h"
 #include "host/output.h"
 #include "host/script_syntax.h"
 
@@ -18,8 +19,8 @@ std::wstring trimmed(const std::wstring& text) {
 }  // namespace
 
 const CommandInfo* findCommand(const std::wstring& name) {
-    for (const auto* table :
-         {&pluginCommands(), &hostCommands(), &listerCommands(), &waitCommands(), &desktopCommands()}) {
+    for (const auto* table : {&pluginCommands(), &hostCommands(), &listerCommands(), &waitCommands(),
+                              &desktopCommands(), &dialogCommands()}) {
         for (const CommandInfo& command : *table) {
             if (wideFromUtf8(command.name) == name) return &command;
         }
@@ -56,6 +57,7 @@ bool millisecondsArgument(const std::wstring& text, DWORD& milliseconds) {
 void runScriptLine(HostContext& context, const std::wstring& rawLine) {
     const std::wstring line = trimmed(rawLine);
     if (line.empty() || line[0] == L'#') return;
+    RunningLine running;
     writeLine("> " + escapeForOutput(line));
     bool unterminated = false;
     Arguments arguments = splitArguments(line, &unterminated);

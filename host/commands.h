@@ -44,6 +44,8 @@ bool menuWatchRunning();
 // Whether the process's window of the class is visible; `exists` tells
 // whether there is one.
 bool ownWindowVisible(const std::wstring& className, bool& exists);
+// The commands that read and drive the plug-in's open dialog.
+const std::vector<CommandInfo>& dialogCommands();
 // The command of that name in any of the tables, or null.
 const CommandInfo* findCommand(const std::wstring& name);
 

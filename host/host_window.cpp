@@ -46,7 +46,11 @@ struct DialogWatch {
     std::mutex lock;
     DWORD timeout = 0;
     std::vector<std::wstring> closedTitles;
-    std::map<HWND, ULONGLONG> firstSeen;
+    struct Seen {
+        ULONGLONG since = 0;
+        bool cancelled = false;  // IDCANCEL was posted and it stayed
+    };
+    std::map<HWND, Seen> seen;
     bool threadStarted = false;
 };
 
@@ -70,19 +74,20 @@ void watchDialogs() {
         EnumWindows(collectOwnWindow, reinterpret_cast<LPARAM>(&windows));
         std::lock_guard<std::mutex> guard(watch.lock);
         const ULONGLONG now = GetTickCount64();
-        std::map<HWND, ULONGLONG> seen;
+        std::map<HWND, DialogWatch::Seen> seen;
         for (HWND window : windows) {
             if (windowClassName(window) != L"#32770" || !IsWindowVisible(window)) continue;
-            const auto known = watch.firstSeen.find(window);
-            const ULONGLONG since = known == watch.firstSeen.end() ? now : known->second;
-            seen[window] = since;
-            if (watch.timeout != 0 && now - since >= watch.timeout) {
-                watch.closedTitles.push_back(windowTitle(window));
-                PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-                seen[window] = now;  // give it the full time again should it stay
-            }
+            const auto known = watch.seen.find(window);
+            DialogWatch::Seen& entry = seen[window];
+            entry = known == watch.seen.end() ? DialogWatch::Seen{now, false} : known->second;
+            if (watch.timeout == 0 || now - entry.since < watch.timeout) continue;
+            // A dialog that ignores IDCANCEL (one without a cancel command)
+            // gets WM_CLOSE when its time has run out once more.
+            if (!entry.cancelled) watch.closedTitles.push_back(windowTitle(window));
+            PostMessageW(window, entry.cancelled ? WM_CLOSE : WM_COMMAND, entry.cancelled ? 0 : IDCANCEL, 0);
+            entry = DialogWatch::Seen{now, true};  // the full time again should it stay
         }
-        watch.firstSeen = seen;
+        watch.seen = seen;
     }
 }
 

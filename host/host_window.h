@@ -41,12 +41,13 @@ PumpEnd pumpMessagesUntil(HANDLE event, DWORD milliseconds);
 int waitServingSentMessages(const HANDLE* handles, DWORD count, DWORD milliseconds);
 
 // Dialog boxes (class "#32770") of this process that stay open `milliseconds`
-// are cancelled by a watchdog thread; 0 switches it off. The titles of the
+// are cancelled by a watchdog thread (IDCANCEL, and WM_CLOSE after as long
+// again for a dialog that stays); 0 switches it off. The titles of the
 // cancelled ones are kept for closedDialogTitles().
 void setDialogTimeout(DWORD milliseconds);
 std::vector<std::wstring> closedDialogTitles();
 
-// The class name and the title of any window.
+// The class name and the title (its first 511 characters) of any window.
 std::wstring windowClassName(HWND window);
 std::wstring windowTitle(HWND window);
 

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "host/commands.h"
+#include "host/output.h"
 #include "host/script_syntax.h"
 
 bool parseKey(const std::wstring& text, Key& key) {
@@ -48,7 +49,6 @@ bool parseKey(const std::wstring& text, Key& key) {
     return false;
 }
 
-
 INPUT keyboardInput(UINT virtualKey, bool up, bool extended) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
@@ -69,4 +69,13 @@ std::vector<INPUT> keyPressInputs(const Key& key) {
     inputs.push_back(keyboardInput(key.virtualKey, true, key.extended));
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) inputs.push_back(keyboardInput(*it, true));
     return inputs;
+}
+
+LPARAM keyDownParameter(const Key& key) {
+    const UINT scanCode = MapVirtualKeyW(key.virtualKey, MAPVK_VK_TO_VSC);
+    return 1 | (static_cast<LPARAM>(scanCode) << 16) | (key.extended ? (1 << 24) : 0);
+}
+
+LPARAM keyUpParameter(const Key& key) {
+    return keyDownParameter(key) | (1 << 30) | (static_cast<LPARAM>(1) << 31);
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <cwctype>
 #include <string>
 
 #include "host/commands.h"
@@ -269,35 +268,13 @@ void listerSearchAnsi(HostContext& context, const Arguments& arguments) { search
 
 // ---- keys, typing, selection, clicks ----------------------------------------------
 
-// Holds the modifiers in the thread's keyboard state, which GetKeyState
-// reads, while it lives.
-class HeldModifiers {
-public:
-    explicit HeldModifiers(const Key& key) {
-        GetKeyboardState(saved_);
-        BYTE state[256];
-        memcpy(state, saved_, sizeof state);
-        state[VK_CONTROL] = state[VK_LCONTROL] = key.control ? 0x80 : 0;
-        state[VK_SHIFT] = state[VK_LSHIFT] = key.shift ? 0x80 : 0;
-        state[VK_MENU] = state[VK_RMENU] = key.alt ? 0x80 : 0;
-        SetKeyboardState(state);
-    }
-    ~HeldModifiers() { SetKeyboardState(saved_); }
-    HeldModifiers(const HeldModifiers&) = delete;
-    HeldModifiers& operator=(const HeldModifiers&) = delete;
-
-private:
-    BYTE saved_[256] = {};
-};
-
 void listerKey(HostContext&, const Arguments& arguments) {
     Target target;
     Key key;
     const HWND editor = editorArgument(arguments, target);
     if (!editor || !parseKey(arguments[1], key)) return;
-    const UINT scanCode = MapVirtualKeyW(key.virtualKey, MAPVK_VK_TO_VSC);
-    const LPARAM down = 1 | (static_cast<LPARAM>(scanCode) << 16) | (key.extended ? (1 << 24) : 0);
-    const LPARAM up = down | (1 << 30) | (static_cast<LPARAM>(1) << 31);
+    const LPARAM down = keyDownParameter(key);
+    const LPARAM up = keyUpParameter(key);
     {
         HeldModifiers held(key);
         CallScope scope("the Lister's key handling");
@@ -438,9 +415,7 @@ void listerScreenshot(HostContext&, const Arguments& arguments) {
     if (!target.viewer) return printError("the main window is no viewer");
     const Capture capture = captureClientArea(target.parent);
     if (capture.empty()) return printError("cannot capture the viewer window");
-    const std::string saved = saveCaptureAsPng(capture, arguments[1]);
-    if (saved.empty()) return printError("cannot write " + utf8FromWide(arguments[1]));
-    writeLine(saved);
+    saveCapture(capture, arguments[1]);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "host/clipboard_helper.h"
 #include "host/commands.h"
 #include "host/crash_guard.h"
+#include "host/dialog_script.h"
 #include "host/host_window.h"
 #include "host/output.h"
 #include "host/script_syntax.h"
@@ -56,6 +57,15 @@ class StandardInputLines {
 public:
     StandardInputLines() : available_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
         std::thread([this] { readAll(); }).detach();
+    }
+
+    // A line that has arrived already; false when none has.
+    bool available(std::wstring& line) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (lines_.empty()) return false;
+        line = lines_.front();
+        lines_.pop_front();
+        return true;
     }
 
     // False at the end of the input.
@@ -126,13 +136,22 @@ int runStandIn(const std::wstring& folder, const wchar_t* scriptFile) {
             writeLine("ERROR cannot read the script " + escapeForOutput(scriptFile));
             return 2;
         }
-        for (const std::wstring& line : splitLines(script)) {
-            runScriptLine(context, line);
+        const std::vector<std::wstring> lines = splitLines(script);
+        size_t nextLine = 0;
+        // Lines run inside a dialog are taken from here too.
+        setScriptLines(context, [&](std::wstring& line) {
+            if (nextLine >= lines.size()) return false;
+            line = lines[nextLine++];
+            return true;
+        });
+        while (nextLine < lines.size()) {
+            runScriptLine(context, lines[nextLine++]);
             if (context.quit) return context.exitCode;
         }
     } else {
         // Never freed: its reading thread may still sit in ReadFile when the stand-in ends.
         StandardInputLines& input = *new StandardInputLines();
+        setScriptLines(context, [&input](std::wstring& line) { return input.available(line); });
         std::wstring line;
         while (input.next(line)) {
             runScriptLine(context, line);

@@ -6,7 +6,9 @@
 
 #include "host/commands.h"
 #include "host/crash_guard.h"
+#include "host/dialog_script.h"
 #include "host/host_window.h"
+#include "host/icon_pixels.h"
 #include "host/output.h"
 #include "host/requests.h"
 #include "host/script_syntax.h"
@@ -245,6 +247,7 @@ void execute(HostContext& context, const Arguments& arguments) {
     WideBuffer verb(arguments[1]);
     int result;
     {
+        BlockingCall mayOpenDialog;  // the script goes on inside a dialog it opens
         CallScope scope("FsExecuteFileW");
         result = function(hostWindow(), remote.data(), verb.data());
     }
@@ -308,6 +311,28 @@ void contentValue(HostContext& context, const Arguments& arguments) {
     }
 }
 
+// "icon <w>x<h>" and "pixels <digest>" for an icon; "icon none" for none and
+// "icon invalid" for a handle that is no (longer an) icon.
+void printIcon(HICON icon) {
+    ICONINFO info{};
+    if (icon && GetIconInfo(icon, &info)) {
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+        writeLine("icon " + std::to_string(bitmap.bmWidth) + "x" +
+                  std::to_string(info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2));
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        const std::string digest = iconPixelDigest(icon);
+        writeLine("pixels " + (digest.empty() ? std::string("none") : digest));
+    } else {
+        writeLine(icon ? "icon invalid" : "icon none");
+    }
+}
+
+// FS_ICON_EXTRACTED leaves the icon with the plug-in; only an icon given with
+// FS_ICON_EXTRACTED_DESTROY is the file manager's to destroy.
+constexpr int kIconExtractedDestroy = 2;
+
 void extractIcon(HostContext& context, const Arguments& arguments) {
     long long flags = 0;
     if (arguments.size() > 1 && !integerArgument(arguments[1], flags)) return;
@@ -322,17 +347,15 @@ void extractIcon(HostContext& context, const Arguments& arguments) {
     }
     printResult(static_cast<long long>(result));
     if (name.text() != arguments[0]) writeLine("name " + escapeForOutput(name.text()));
-    ICONINFO info{};
-    if (icon && GetIconInfo(icon, &info)) {
-        BITMAP bitmap{};
-        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
-        writeLine("icon " + std::to_string(bitmap.bmWidth) + "x" +
-                  std::to_string(info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2));
-        if (info.hbmColor) DeleteObject(info.hbmColor);
-        if (info.hbmMask) DeleteObject(info.hbmMask);
-    } else {
-        writeLine(icon ? "icon invalid" : "icon none");
-    }
+    printIcon(icon);
+    if (icon && result == kIconExtractedDestroy) DestroyIcon(icon);
+}
+
+// An icon file loaded as the plug-in loads its icon files, for comparing
+// pixels with what the plug-in handed out.
+void iconFile(HostContext&, const Arguments& arguments) {
+    HICON icon = static_cast<HICON>(LoadImageW(nullptr, arguments[0].c_str(), IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
+    printIcon(icon);
     if (icon) DestroyIcon(icon);
 }
 
@@ -353,6 +376,8 @@ void previewBitmap(HostContext& context, const Arguments& arguments) {
     if (bitmap && GetObjectW(bitmap, sizeof info, &info)) {
         writeLine("bitmap " + std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight) + " " +
                   std::to_string(info.bmBitsPixel) + "bpp");
+        const std::string centre = bitmapPixel(bitmap, info.bmWidth / 2, info.bmHeight / 2);
+        if (!centre.empty()) writeLine("centre " + centre);
     } else {
         writeLine(bitmap ? "bitmap invalid" : "bitmap none");
     }
@@ -403,6 +428,7 @@ const std::vector<CommandInfo>& pluginCommands() {
         {"fields", 0, 0, "", supportedFields},
         {"content", 2, 3, "<remote> <field-index> [maxlen-bytes]", contentValue},
         {"icon", 1, 2, "<remote> [flags]", extractIcon},
+        {"icon-file", 1, 1, "<file.ico>", iconFile},
         {"preview", 3, 3, "<remote> <width> <height>", previewBitmap},
         {"autostart", 0, 0, "", autostart},
         {"autostart-thread", 0, 0, "", autostartFromThread},

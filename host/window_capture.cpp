@@ -5,7 +5,10 @@
 
 #include <shlobj.h>
 
+#include "host/commands.h"
+#include "host/output.h"
 #include "host/png_writer.h"
+#include "host/script_syntax.h"
 #include "shared/win_handles.h"
 
 namespace {
@@ -21,9 +24,11 @@ bool writeWholeFile(const std::wstring& path, const std::string& bytes) {
            written == bytes.size();
 }
 
-// Copies the client area into a top-down 32-bit DIB by BitBlt from the
-// window's DC, or with PrintWindow. Empty on failure.
-Capture copyClientArea(HWND window, int width, int height, bool printWindow) {
+enum class CopyBy { ClientDc, PrintClient, WindowDc, PrintWindow };
+
+// Copies the client area (or the whole window) into a top-down 32-bit DIB by
+// BitBlt from the window's DC, or with PrintWindow. Empty on failure.
+Capture copyWindowArea(HWND window, int width, int height, CopyBy by) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -37,10 +42,10 @@ Capture copyClientArea(HWND window, int width, int height, bool printWindow) {
     if (!bitmap || !memory || !bits) return {};
     const HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
     bool copied;
-    if (printWindow) {
-        copied = PrintWindow(window, memory.get(), PW_CLIENTONLY) != FALSE;
+    if (by == CopyBy::PrintClient || by == CopyBy::PrintWindow) {
+        copied = PrintWindow(window, memory.get(), by == CopyBy::PrintClient ? PW_CLIENTONLY : 0) != FALSE;
     } else {
-        const HDC source = GetDC(window);
+        const HDC source = by == CopyBy::ClientDc ? GetDC(window) : GetWindowDC(window);
         copied = source && BitBlt(memory.get(), 0, 0, width, height, source, 0, 0, SRCCOPY);
         if (source) ReleaseDC(window, source);
     }
@@ -80,9 +85,27 @@ Capture captureClientArea(HWND window) {
     RECT area{};
     if (!IsWindow(window) || !GetClientRect(window, &area) || area.right <= 0 || area.bottom <= 0) return {};
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Capture capture = copyClientArea(window, area.right, area.bottom, false);
-    if (capture.empty() || allBlack(capture)) capture = copyClientArea(window, area.right, area.bottom, true);
+    Capture capture = copyWindowArea(window, area.right, area.bottom, CopyBy::ClientDc);
+    if (capture.empty() || allBlack(capture)) capture = copyWindowArea(window, area.right, area.bottom, CopyBy::PrintClient);
     return capture;
+}
+
+Capture captureWindow(HWND window) {
+    RECT box{};
+    if (!IsWindow(window) || !GetWindowRect(window, &box) || box.right <= box.left || box.bottom <= box.top) return {};
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Capture capture = copyWindowArea(window, width, height, CopyBy::WindowDc);
+    if (capture.empty() || allBlack(capture)) capture = copyWindowArea(window, width, height, CopyBy::PrintWindow);
+    return capture;
+}
+
+void saveCapture(const Capture& capture, const std::wstring& path) {
+    if (capture.empty()) return printError("cannot capture the window");
+    const std::string saved = saveCaptureAsPng(capture, path);
+    if (saved.empty()) return printError("cannot write " + utf8FromWide(path));
+    writeLine(saved);
 }
 
 COLORREF mostFrequentColour(const Capture& capture) {

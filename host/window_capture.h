@@ -21,6 +21,19 @@ struct Capture {
 // when the window has no area or both ways fail.
 Capture captureClientArea(HWND window);
 
+// The whole window, frame and caption included, after it was repainted;
+// empty when it cannot be read.
+Capture captureWindow(HWND window);
+
+// The whole window, frame and caption included, after it was repainted;
+// empty when it cannot be read.
+Capture captureWindow(HWND window);
+
+// Writes the capture as a PNG file (creating missing folders) and prints
+// "saved <w>x<h> colours <n>" (distinct colours, counted up to 100000), or
+// an error.
+void saveCapture(const Capture& capture, const std::wstring& path);
+
 // The colour that most pixels have, and how many different colours there
 // are (counting stops at `limit`).
 COLORREF mostFrequentColour(const Capture& capture);
@@ -30,3 +43,7 @@ size_t distinctColours(const Capture& capture, size_t limit);
 // line the screenshot commands print ("saved <w>x<h> colours <n>"); empty
 // when the file cannot be written.
 std::string saveCaptureAsPng(const Capture& capture, const std::wstring& path);
+
+// Writes the capture as saveCaptureAsPng does and prints its line, or an
+// error when there is nothing to write or the file cannot be written.
+void saveCapture(const Capture& capture, const std::wstring& path);

@@ -67,6 +67,15 @@ std::vector<std::wstring> textsInAllLanguages(const std::wstring& key) {
     return texts;
 }
 
+bool isTextOfKeyInAnyLanguage(const std::wstring& key, const std::wstring& text) {
+    if (text.empty()) return false;
+    for (const auto& [name, section] : languageTable().sections) {
+        auto it = section.find(key);
+        if (it != section.end() && it->second == text) return true;
+    }
+    return false;
+}
+
 std::wstring languageCodeFromSetting(const std::wstring& value) {
     std::wstring code = trimCharacters(value.substr(0, maxSettingChars), lineBlanks);
     size_t comment = code.find(L';');

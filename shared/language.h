@@ -35,6 +35,9 @@ const std::wstring& translate(const std::wstring& key, const std::wstring& defau
 
 // The non-empty text of the key in every section of the language file.
 std::vector<std::wstring> textsInAllLanguages(const std::wstring& key);
+// Whether some section of the language file gives the key exactly this
+// (non-empty) text; textsInAllLanguages without copying the texts.
+bool isTextOfKeyInAnyLanguage(const std::wstring& key, const std::wstring& text);
 
 // The code named by a [Settings] Language value: its first 31 characters,
 // trimmed, cut at ';', trimmed again, lower case. Returns the empty string for

@@ -8,6 +8,7 @@
 #include "shared/editor_font.h"
 #include "shared/file_name_id.h"
 #include "shared/language.h"
+#include "shared/text_box.h"
 #include "wlx/clipboard_handover.h"
 #include "wlx/edit_distance.h"
 #include "wlx/editor_text.h"
@@ -40,27 +41,13 @@ void discardEdits(ListerWindow& record) {
 }
 }  // namespace
 
-std::wstring editorText(HWND editor) {
-    const int length = GetWindowTextLengthW(editor);
-    if (length <= 0) return std::wstring();
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(editor, text.data(), length + 1);
-    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-    return text;
-}
+std::wstring editorText(HWND editor) { return controlText(editor); }
 
 ThemeColors listerColours(bool editMode) {
     return listerTheme(listerSettingsPath(), editMode);
 }
 
-void applyEditorColours(HWND editor, const ThemeColors& colours) {
-    SendMessageW(editor, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(colours.Background));
-    CHARFORMAT2W format{};
-    format.cbSize = sizeof(format);
-    format.dwMask = CFM_COLOR;
-    format.crTextColor = colours.Foreground;
-    SendMessageW(editor, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
-}
+void applyEditorColours(HWND editor, const ThemeColors& colours) { applyTextBoxColours(editor, colours); }
 
 std::wstring showInEditor(HWND editor, const std::wstring& stored, const ThemeColors& colours) {
     applyEditorFont(editor, colours);

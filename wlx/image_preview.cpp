@@ -4,41 +4,11 @@
 
 #include <optional>
 
-#include "shared/bmp_image.h"
+#include "shared/bitmap_file.h"
 #include "shared/utf8_text.h"
 #include "shared/win_handles.h"
 #include "wlx/editor.h"
 #include "wlx/lister_layout.h"
-
-namespace {
-// The first bytes of a file (at most maxBytes) and its whole size.
-struct FileStart {
-    std::string bytes;
-    unsigned long long size = 0;
-};
-
-std::optional<FileStart> readFileStart(const std::wstring& path, unsigned long long maxBytes) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return std::nullopt;
-    LARGE_INTEGER size{};
-    if (!SetFilePointerEx(file.get(), LARGE_INTEGER{}, &size, FILE_END) || size.QuadPart < 0) return std::nullopt;
-    if (!SetFilePointerEx(file.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return std::nullopt;
-    FileStart start;
-    start.size = static_cast<unsigned long long>(size.QuadPart);
-    start.bytes.resize(static_cast<size_t>(start.size < maxBytes ? start.size : maxBytes));
-    DWORD read = 0;
-    if (!ReadFile(file.get(), start.bytes.data(), static_cast<DWORD>(start.bytes.size()), &read, nullptr) ||
-        read != start.bytes.size()) {
-        return std::nullopt;
-    }
-    return start;
-}
-
-// Headers, colour tables and masks of a BMP file come before its pixels and
-// take far less than this.
-constexpr unsigned long long maxBitmapHeaderBytes = 64 * 1024;
-}  // namespace
 
 std::wstring readImageSidecar(const std::wstring& filePath) {
     const std::optional<FileStart> read = readFileStart(filePath + L".image", maxImageSidecarBytes);
@@ -54,20 +24,12 @@ bool isOpenablePreviewPath(const std::wstring& imagePath) {
     return CompareStringOrdinal(extension.c_str(), 4, L".bmp", 4, TRUE) == CSTR_EQUAL;
 }
 
-bool isCompleteBitmapFile(const std::string& start, unsigned long long fileSize) {
-    if (start.size() > fileSize) return false;
-    const auto* image = reinterpret_cast<const uint8_t*>(start.data());
-    const std::optional<BmpDrawLayout> layout = bmpDrawLayout(image, start.size());
-    return layout && fileSize - layout->pixelOffset >= dibPixelBytes(layout->header);
-}
-
 void loadPreviewImage(ListerWindow& record) {
     record.previewBitmap.reset();
     record.imagePath.clear();
     const std::wstring path = readImageSidecar(record.filePath);
     if (path.empty() || path.find(L'\0') != std::wstring::npos) return;
-    const std::optional<FileStart> picture = readFileStart(path, maxBitmapHeaderBytes);
-    if (!picture || !isCompleteBitmapFile(picture->bytes, picture->size)) return;
+    if (!isCompleteBitmapFileOnDisk(path)) return;
     record.previewBitmap.reset(static_cast<HBITMAP>(
         LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
     if (record.previewBitmap && isOpenablePreviewPath(path)) record.imagePath = path;

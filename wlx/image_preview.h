@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "shared/bitmap_file.h"
 #include "wlx/lister_window.h"
 
 // Sidecars longer than this name no path and are ignored.
@@ -18,13 +19,6 @@ std::wstring readImageSidecar(const std::wstring& filePath);
 // file with the extension ".bmp", compared without regard to case. The
 // sidecar lies in a folder any program can write, so nothing else is opened.
 bool isOpenablePreviewPath(const std::wstring& imagePath);
-
-// Whether a BMP file, given by its first bytes (at least its headers, colour
-// table and masks) and its whole size, is one the preview can show: headers
-// a picture can be drawn from, and every pixel row present. Pictures cut
-// short or with lying headers are refused before the system's loader sees
-// them.
-bool isCompleteBitmapFile(const std::string& start, unsigned long long fileSize);
 
 // Replaces the record's picture with the one its sidecar names, if that
 // loads as a bitmap; the record keeps the path only when it may be opened.

@@ -407,7 +407,10 @@ TEST(DriveOps, ActionRowsPauseLookoutAndOpeningPutsTheTextBackUncaptured) {
     act << waitListed("\\", "after_14.scrap");  // nor did the own write
     const size_t notCaptured = act << "list \\";
     const size_t screenshot = act << "exec \"\\! Screenshots\\mspaint_7.bmp\" open";
-    const size_t overview = act << "exec \"\\! menu\\! Screenshots\" properties";
+    act << "close-dialogs 20000";  // a watchdog, should the dialog stay open
+    act << "exec \"\\! menu\\! Screenshots\" properties";
+    const size_t overviewTitle = act << "dialog-state";  // runs inside the dialog the exec opened
+    const size_t overview = act << "dialog-press 1";     // OK: the exec returns and prints its result
     const size_t category = act << "exec \"\\! StickyScraps\\Work\" open";
     act.run(folder);
     EXPECT_EQ(act.first(pause), "result 0") << act.output();
@@ -421,7 +424,8 @@ TEST(DriveOps, ActionRowsPauseLookoutAndOpeningPutsTheTextBackUncaptured) {
     EXPECT_EQ(act.first(clipboard), "text Hello");
     EXPECT_EQ(countStartingWith(act.names(notCaptured), "Hello_"), 1u) << "the plug-in's own write is not captured";
     EXPECT_EQ(act.first(screenshot), "result -1");
-    EXPECT_EQ(act.first(overview), "result 0") << "the screenshots row opens the overview like the others";
+    EXPECT_EQ(act.first(overviewTitle), "title Tindral - Overview") << "the screenshots row opens the overview like the others";
+    EXPECT_EQ(act.out(overview), (Lines{"pressed 1", "result 0"}));
     EXPECT_EQ(act.first(category), "result 1");
 
     Script restarted;

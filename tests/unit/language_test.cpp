@@ -3,12 +3,14 @@
 #include "shared/text_files.h"
 #include "support/scoped_fake.h"
 #include "tests/support/temp_folder.h"
+#include "wfx/frame/content_fields.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <regex>
 #include <set>
@@ -228,6 +230,11 @@ TEST(TextsInAllLanguages, NonEmptyTextOfEverySection) {
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"! Pause", L"! Pausieren"}));
     EXPECT_TRUE(textsInAllLanguages(L"Unknown").empty());
+    EXPECT_TRUE(isTextOfKeyInAnyLanguage(L"RowPause", L"! Pausieren"));
+    EXPECT_TRUE(isTextOfKeyInAnyLanguage(L"RowPause", L"! Pause"));
+    EXPECT_FALSE(isTextOfKeyInAnyLanguage(L"RowPause", L"! pausieren"));
+    EXPECT_FALSE(isTextOfKeyInAnyLanguage(L"RowPause", L"")) << "an empty text is no text";
+    EXPECT_FALSE(isTextOfKeyInAnyLanguage(L"Unknown", L"! Pause"));
 }
 
 TEST(FillPlaceholder, ReplacesEveryOccurrenceOnce) {
@@ -430,6 +437,7 @@ const std::pair<const wchar_t*, const wchar_t*> knownTexts[] = {
     {L"PropEdited", L"Edited"},
     {L"PropNotEdited", L"not yet"},
     {L"PropContentHeading", L"Content:"},
+    {L"PropContentContinues", L"\r\n[... {n} more characters: the viewer shows the whole text]"},
     {L"CommentDialogTitle", L"Tindral - Comment"},
     {L"UploadButton", L"Upload"},
     {L"UploadCheckingConn", L"Checking connection\u2026"},
@@ -474,6 +482,16 @@ const std::pair<const wchar_t*, const wchar_t*> knownTexts[] = {
     {L"LstLevTooLarge", L"(large)"},
 };
 
+// The file also holds the file manager's translations of the content
+// columns' names, which are no keys of the plug-in.
+bool isContentColumnName(const std::wstring& key) {
+    for (int index = 0;; ++index) {
+        char name[32] = {};
+        if (supportedField(index, name, nullptr, sizeof name) == ftNoMoreFields) return false;
+        if (key == std::wstring(name, name + strlen(name))) return true;
+    }
+}
+
 class ShippedLanguageFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -507,7 +525,10 @@ TEST_F(ShippedLanguageFile, EnglishSectionHoldsEveryDefault) {
     }
     std::set<std::wstring> known;
     for (const auto& entry : knownTexts) known.insert(entry.first);
-    for (const auto& [key, text] : eng) EXPECT_EQ(known.count(key), 1u) << "[eng] has an unknown key " << key;
+    for (const auto& [key, text] : eng) {
+        if (isContentColumnName(key)) continue;
+        EXPECT_EQ(known.count(key), 1u) << "[eng] has an unknown key " << key;
+    }
 }
 
 TEST_F(ShippedLanguageFile, GermanTranslatesEveryKeyWithItsPlaceholders) {
@@ -527,5 +548,8 @@ TEST_F(ShippedLanguageFile, GermanTranslatesEveryKeyWithItsPlaceholders) {
                   english.size() >= 2 && english.substr(english.size() - 2) == L"\r\n")
             << key << ": line end";
     }
-    for (const auto& [key, text] : deu) EXPECT_EQ(eng.count(key), 1u) << "[deu] has a key unknown in [eng]: " << key;
+    for (const auto& [key, text] : deu) {
+        if (isContentColumnName(key)) continue;
+        EXPECT_EQ(eng.count(key), 1u) << "[deu] has a key unknown in [eng]: " << key;
+    }
 }

@@ -87,10 +87,7 @@ const RowInfo* rowTable() {
 }
 
 bool matchesRowName(const std::wstring& name, const std::wstring& key, const std::wstring& defaultText) {
-    if (name == defaultText) return true;
-    for (const auto& text : textsInAllLanguages(key))
-        if (name == text) return true;
-    return false;
+    return name == defaultText || isTextOfKeyInAnyLanguage(key, name);
 }
 
 std::wstring rowDisplayName(const std::wstring& token) {

@@ -1,0 +1,58 @@
+#include "wfx/dialogs/upload_hooks.h"
+
+#include <cwchar>
+
+#include "shared/settings.h"
+
+namespace {
+
+constexpr size_t apiKeyLimit = 255;
+
+// This build has no upload workers: no connection check and no upload is
+// started, so the Upload button stays disabled with the checking text.
+bool noConnectionCheckWorker(HWND, bool) { return false; }
+bool noUploadWorker(HWND, const UploadOffer&) { return false; }
+
+}  // namespace
+
+std::optional<UploadOffer> uploadOfferFor(const HistoryEntry& entry, const TindralSettings& settings) {
+    if (settings.uploadEnabled == 0) return std::nullopt;
+    const std::wstring& key = entry.viewIsScreenshot ? settings.imgbbApiKey : settings.pastebinApiKey;
+    if (cleanValue(key).substr(0, apiKeyLimit).empty()) return std::nullopt;
+    UploadOffer offer;
+    offer.isScreenshot = entry.viewIsScreenshot;
+    if (offer.isScreenshot) {
+        offer.screenshotId = entry.id;
+    } else {
+        offer.pasteText = entry.text;
+        offer.pasteTitle = entry.viewLabel;
+    }
+    return offer;
+}
+
+LPARAM postedText(const std::wstring& text) {
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    auto* copy = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, bytes));
+    if (!copy) return 0;
+    wmemcpy(copy, text.c_str(), text.size() + 1);
+    return reinterpret_cast<LPARAM>(copy);
+}
+
+std::wstring takePostedText(LPARAM text) {
+    auto* posted = reinterpret_cast<wchar_t*>(text);
+    if (!posted) return std::wstring();
+    std::wstring copy;
+    try {
+        copy = posted;
+    } catch (...) {
+        HeapFree(GetProcessHeap(), 0, posted);
+        throw;
+    }
+    HeapFree(GetProcessHeap(), 0, posted);
+    return copy;
+}
+
+UploadCalls& uploadCalls() {
+    static UploadCalls calls{noConnectionCheckWorker, noUploadWorker};
+    return calls;
+}
