@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "support/scoped_fake.h"
 #include "shared/win_handles.h"
 #include "support/temp_folder.h"
+#include "support/upload_route.h"
 #include "support/upload_server.h"
 #include "wfx/core/module.h"
 #include "wfx/upload/form_encoding.h"
@@ -37,39 +37,6 @@ const std::string enabledSettings = "[cloud_upload]\nEnabled=1\n[cloud_upload_pa
 constexpr DWORD postWaitMs = 120000;
 
 UploadServer* server = nullptr;
-
-// ---- Routing to the local server -------------------------------------------
-
-struct Routing {
-    std::mutex lock;
-    unsigned short port = 0;
-    std::vector<std::wstring> askedHosts;
-};
-Routing routing;
-
-HttpEndpoint toLocalServer(const std::wstring& host) {
-    std::lock_guard<std::mutex> hold(routing.lock);
-    routing.askedHosts.push_back(host);
-    return HttpEndpoint{L"localhost", routing.port};
-}
-
-// Sends every request of the scope to the scenario's port.
-class RouteTo {
-public:
-    explicit RouteTo(const std::string& scenario) : route_(httpRouteCalls(), HttpRouteCalls{toLocalServer}) {
-        std::lock_guard<std::mutex> hold(routing.lock);
-        routing.port = server->port(scenario);
-        routing.askedHosts.clear();
-        EXPECT_NE(routing.port, 0) << scenario;
-    }
-    std::vector<std::wstring> askedHosts() const {
-        std::lock_guard<std::mutex> hold(routing.lock);
-        return routing.askedHosts;
-    }
-
-private:
-    ScopedCalls<HttpRouteCalls> route_;
-};
 
 // ---- Settings and records ---------------------------------------------------
 
@@ -179,7 +146,7 @@ TEST_F(Uploads, PasteSendsTheFormToThePasteHostAndGivesTheLink) {
     };
     for (const Case& c : cases) {
         const UploadFolder folder(enabledSettings + c.settings);
-        const RouteTo route("paste");
+        const RouteTo route(*server, "paste");
         const size_t before = server->requests().size();
         std::wstring url, error;
         EXPECT_TRUE(uploadPaste(folder.settingsPath(), L"a b&c=\u00e4\r\nzwei", c.title, url, error)) << error;
@@ -209,7 +176,7 @@ TEST_F(Uploads, PasteAnswersBecomeTheLinkOrTheErrorShown) {
     };
     const UploadFolder folder(enabledSettings);
     for (const Case& c : cases) {
-        const RouteTo route(c.scenario);
+        const RouteTo route(*server, c.scenario);
         const size_t before = server->requests().size();
         std::wstring url, error;
         const bool succeeded = uploadPaste(folder.settingsPath(), L"text", L"", url, error);
@@ -241,7 +208,7 @@ TEST_F(Uploads, ImageSendsThePictureToTheImageHostAndGivesTheUnescapedLink) {
     };
     for (const Case& c : cases) {
         const UploadFolder folder(enabledSettings + c.settings);
-        const RouteTo route("image");
+        const RouteTo route(*server, "image");
         const size_t before = server->requests().size();
         std::wstring url, error;
         EXPECT_TRUE(uploadImage(folder.settingsPath(), bytes, c.size, url, error)) << error;
@@ -266,7 +233,7 @@ TEST_F(Uploads, ImageAnswerWithoutAReadableUrlIsAFailureWithTheAnswer) {
     const UploadFolder folder(enabledSettings);
     const unsigned char picture[] = {'B', 'M'};
     for (const Case& c : cases) {
-        const RouteTo route(c.scenario);
+        const RouteTo route(*server, c.scenario);
         const size_t before = server->requests().size();
         std::wstring url, error;
         EXPECT_FALSE(uploadImage(folder.settingsPath(), picture, sizeof picture, url, error)) << c.scenario;
@@ -295,7 +262,7 @@ TEST_F(Uploads, RefusedUploadsSendNothingAndNameTheSetting) {
         {"[cloud_upload]\nEnabled=1\n[cloud_upload_imgbb]\nApiKey=" + imageKey + "\n",
          L"[cloud_upload_pastebin] ApiKey= is empty", L"HTTP 404"},  // the image goes out, the server refuses
     };
-    const RouteTo route("not-found");
+    const RouteTo route(*server, "not-found");
     const size_t before = server->requests().size();
     const unsigned char picture[] = {'B', 'M'};
     const UploadFolder folder("");
@@ -317,7 +284,7 @@ TEST_F(Uploads, RefusedUploadsSendNothingAndNameTheSetting) {
 // anything is sent; there is no way to accept it.
 TEST_F(Uploads, UntrustedCertificateFailsTheRequest) {
     const UploadFolder folder(enabledSettings);
-    const RouteTo route("untrusted");
+    const RouteTo route(*server, "untrusted");
     const size_t before = server->requests().size();
     std::wstring url, error;
     EXPECT_FALSE(uploadPaste(folder.settingsPath(), L"text", L"", url, error));
@@ -335,7 +302,7 @@ TEST_F(Uploads, ReachableIsAnyAnswerOfTheHost) {
     };
     const Case cases[] = {{"paste", true}, {"head-405", true}, {"head-500", true}, {"silent", false}};
     for (const Case& c : cases) {
-        const RouteTo route(c.scenario);
+        const RouteTo route(*server, c.scenario);
         const size_t before = server->requests().size();
         const ULONGLONG start = GetTickCount64();
         EXPECT_EQ(httpHeadReachable(imageApiHost), c.reachable) << c.scenario;
@@ -361,7 +328,7 @@ HMODULE WINAPI noLibrary(LPCWSTR, HANDLE, DWORD) {
 
 TEST_F(Uploads, WithoutWinHttpEveryUploadFailsAndEveryCheckIsUnreachable) {
     const UploadFolder folder(enabledSettings);
-    const RouteTo route("paste");
+    const RouteTo route(*server, "paste");
     const size_t before = server->requests().size();
     {
         WinHttpLoadCalls failing = winHttpLoadCalls();
@@ -407,7 +374,7 @@ TEST_F(Uploads, WorkersPostTheCheckAndTheUploadResultsToTheirOwner) {
     ASSERT_TRUE(folder.writeBytes(L"screenshots\\9.bmp", ""));
     const UniqueWindow window = messageWindow();
     {
-        const RouteTo route("image");
+        const RouteTo route(*server, "image");
         ASSERT_TRUE(startConnectionCheck(window.get(), imageApiHost));
         const auto posts = waitForPosts(window.get(), 1);
         ASSERT_EQ(posts.size(), 1u);
@@ -437,7 +404,7 @@ TEST_F(Uploads, WorkersPostTheCheckAndTheUploadResultsToTheirOwner) {
              "&api_paste_name=Inbox"},
     };
     for (const Case& c : cases) {
-        const RouteTo route(c.scenario);
+        const RouteTo route(*server, c.scenario);
         const size_t before = server->requests().size();
         ASSERT_TRUE(startUploadWorker(window.get(), c.job));
         const auto posts = waitForPosts(window.get(), 1);
@@ -471,7 +438,7 @@ size_t processHeapBytesInUse() {
 // result (here an error text of 2 MiB) and posts nothing.
 TEST_F(Uploads, UploadWorkerFreesItsResultWhenTheOwnerWindowIsGone) {
     const UploadFolder folder(enabledSettings);
-    const RouteTo route("hold");
+    const RouteTo route(*server, "hold");
     const size_t before = server->requests().size();
     const size_t heapBefore = processHeapBytesInUse();
     UniqueWindow window = messageWindow();
@@ -493,7 +460,7 @@ TEST_F(Uploads, UploadWorkerFreesItsResultWhenTheOwnerWindowIsGone) {
 // share the library's table, loaded once among them.
 TEST_F(Uploads, SeveralWorkersAtOnceShareTheLoadedLibrary) {
     const UploadFolder folder(enabledSettings);
-    const RouteTo route("paste");
+    const RouteTo route(*server, "paste");
     forgetWinHttpForTesting();
     const size_t before = server->requests().size();
     const UniqueWindow window = messageWindow();

@@ -1,5 +1,10 @@
 #include "window_helpers.h"
 
+#include <cstring>
+#include <thread>
+
+#include "shared/win_handles.h"
+
 std::wstring clipboardText() {
     bool opened = false;
     for (int attempt = 0; attempt < 20 && !(opened = OpenClipboard(nullptr) != FALSE); ++attempt) Sleep(10);
@@ -25,4 +30,44 @@ void pump(DWORD milliseconds) {
         }
         Sleep(5);
     }
+}
+
+HWND makeMessageOnlyWindow() {
+    return CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
+
+bool putClipboardText(HWND window, const std::wstring& text) {
+    if (!OpenClipboard(window)) return false;
+    EmptyClipboard();
+    bool ok = false;
+    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t)));
+    if (memory) {
+        memcpy(GlobalLock(memory.get()), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(memory.get());
+        ok = SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;
+        if (ok) memory.release();
+    }
+    CloseClipboard();
+    return ok;
+}
+
+bool copyAsOtherProgram(const std::wstring& text) {
+    bool ok = false;
+    UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HANDLE doneEvent = done.get();
+    std::thread writer([&ok, &text, doneEvent] {
+        HWND window = makeMessageOnlyWindow();
+        ok = putClipboardText(window, text);
+        DestroyWindow(window);
+        SetEvent(doneEvent);
+    });
+    while (MsgWaitForMultipleObjects(1, &doneEvent, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    writer.join();
+    return ok;
 }

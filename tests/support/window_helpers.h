@@ -10,3 +10,14 @@ std::wstring clipboardText();
 
 // Serves this thread's messages (timers, notifications) for a while.
 void pump(DWORD milliseconds = 150);
+
+// A message-only window of this thread, for clipboard writes of the test.
+HWND makeMessageOnlyWindow();
+
+// Puts a text on the clipboard from the given window.
+bool putClipboardText(HWND window, const std::wstring& text);
+
+// Writes the clipboard as another program would: from a window of another
+// thread, while this thread serves the messages the clipboard sends to its
+// previous owner (Lookout's window, when this thread made it).
+bool copyAsOtherProgram(const std::wstring& text);

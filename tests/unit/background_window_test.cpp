@@ -154,64 +154,11 @@ FILETIME testClock() {
     return clockTime;
 }
 
-// Runs `work` on another thread and serves this thread's messages until it
-// is done: the clipboard sends messages to the previous owner's window (the
-// background window, on this thread) while another window empties it.
-template <typename Work>
-void runBesideMessageLoop(Work work) {
-    UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    HANDLE doneEvent = done.get();
-    std::thread worker([&work, doneEvent] {
-        work();
-        SetEvent(doneEvent);
-    });
-    while (MsgWaitForMultipleObjects(1, &doneEvent, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    worker.join();
-}
-
-// Puts a text on the clipboard from the given window.
-bool putText(HWND window, const std::wstring& text) {
-    if (!OpenClipboard(window)) return false;
-    EmptyClipboard();
-    bool ok = false;
-    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t)));
-    if (memory) {
-        memcpy(GlobalLock(memory.get()), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-        GlobalUnlock(memory.get());
-        ok = SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;
-        if (ok) memory.release();
-    }
-    CloseClipboard();
-    return ok;
-}
-
-HWND makeHelperWindow() {
-    return CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-}
-
-// Writes the clipboard as another program would: from a window that is not
-// the background window, on another thread, while this thread's loop runs.
-bool copyAsOtherProgram(const std::wstring& text) {
-    bool ok = false;
-    runBesideMessageLoop([&] {
-        HWND window = makeHelperWindow();
-        ok = putText(window, text);
-        DestroyWindow(window);
-    });
-    return ok;
-}
-
 // Writes the clipboard as the viewer does: from its own window on this
 // thread, with no message served before the marker that follows.
 bool writeAsViewer(const std::wstring& text) {
-    HWND window = makeHelperWindow();
-    const bool ok = putText(window, text);
+    HWND window = makeMessageOnlyWindow();
+    const bool ok = putClipboardText(window, text);
     DestroyWindow(window);
     return ok;
 }
@@ -311,7 +258,7 @@ TEST_F(LookoutWindowTest, WriteFailsWhenClipboardStaysBusy) {
     const DWORD recorded = lookout().ownWriteSequence;
     std::atomic<bool> holding{false}, release{false};
     std::thread holder([&] {
-        HWND window = makeHelperWindow();
+        HWND window = makeMessageOnlyWindow();
         if (OpenClipboard(window)) {
             holding = true;
             while (!release) Sleep(5);

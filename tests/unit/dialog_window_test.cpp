@@ -1,6 +1,7 @@
 // The entry dialog opened in the test's own process (the test program
 // carries the dialog resources): the Upload button and its status line
 // through the messages the upload workers post, and an owner that is gone.
+#include "support/open_dialog.h"
 #include "support/window_helpers.h"
 #include "unit/plugin_folder_fixture.h"
 #include "wfx/core/seam.h"
@@ -10,65 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct OpenDialogProbe {
-    std::function<void(HWND)> whileOpen;
-    bool seen = false;
-    ULONGLONG deadline = 0;
-    UINT_PTR timer = 0;
-};
-OpenDialogProbe* probe = nullptr;
-
-BOOL CALLBACK findOpenDialog(HWND window, LPARAM found) {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (std::wstring(name) != L"#32770" || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
-HWND openDialogOfThisThread() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), findOpenDialog, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-void CALLBACK lookForDialog(HWND, UINT, UINT_PTR, DWORD) {
-    const HWND dialog = openDialogOfThisThread();
-    if (dialog && !probe->seen) {
-        probe->seen = true;
-        probe->whileOpen(dialog);
-        PostMessageW(dialog, WM_CLOSE, 0, 0);
-    } else if (dialog && GetTickCount64() > probe->deadline) {
-        PostMessageW(dialog, WM_CLOSE, 0, 0);  // never hang on a dialog that stays
-    }
-}
-
-// Runs `open`, which shows a modal dialog, and `whileOpen` on the dialog
-// once it is shown (from a timer of this thread, inside the dialog's loop);
-// then closes it. Returns whether the dialog was seen.
-bool withOpenDialog(const std::function<void()>& open, std::function<void(HWND)> whileOpen) {
-    OpenDialogProbe p;
-    p.whileOpen = std::move(whileOpen);
-    p.deadline = GetTickCount64() + 10000;
-    probe = &p;
-    p.timer = SetTimer(nullptr, 0, 20, lookForDialog);
-    open();
-    KillTimer(nullptr, p.timer);
-    probe = nullptr;
-    return p.seen;
-}
-
-std::wstring itemText(HWND dialog, int id) {
-    wchar_t text[512] = {};
-    GetDlgItemTextW(dialog, id, text, 512);
-    return text;
-}
 
 bool itemVisible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
 bool itemEnabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
@@ -125,30 +71,30 @@ TEST_F(EntryDialogWindow, TheUploadButtonFollowsTheWorkersMessages) {
         EXPECT_EQ(calls.connectionChecks, std::vector<bool>{false}) << "the paste service's host is checked";
         EXPECT_TRUE(itemVisible(dialog, IDC_UPLOAD));
         EXPECT_FALSE(itemEnabled(dialog, IDC_UPLOAD)) << "disabled while the connection is checked";
-        EXPECT_EQ(itemText(dialog, IDC_UPLOAD), L"Upload");
+        EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD), L"Upload");
         EXPECT_TRUE(itemVisible(dialog, IDC_UPLOAD_STATUS));
-        EXPECT_EQ(itemText(dialog, IDC_UPLOAD_STATUS), L"Checking connection\u2026");
+        EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"Checking connection\u2026");
 
         send(connectionResultMessage, 0, 0);
-        EXPECT_EQ(itemText(dialog, IDC_UPLOAD_STATUS), L"Not reachable");
+        EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"Not reachable");
         EXPECT_FALSE(itemEnabled(dialog, IDC_UPLOAD));
         send(connectionResultMessage, 1, 0);
-        EXPECT_EQ(itemText(dialog, IDC_UPLOAD_STATUS), L"Connected");
+        EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"Connected");
         ASSERT_TRUE(itemEnabled(dialog, IDC_UPLOAD));
 
         SendMessageW(GetDlgItem(dialog, IDC_UPLOAD), BM_CLICK, 0, 0);
         ASSERT_EQ(calls.uploads.size(), 1u);
         EXPECT_FALSE(calls.uploads[0].isScreenshot);
         EXPECT_EQ(calls.uploads[0].pasteText, entry.text);
-        EXPECT_EQ(itemText(dialog, IDC_UPLOAD_STATUS), L"Uploading\u2026");
+        EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"Uploading\u2026");
         EXPECT_FALSE(itemEnabled(dialog, IDC_UPLOAD));
 
         send(uploadResultMessage, 0, postedText(L"the service said no"));
-        EXPECT_EQ(itemText(dialog, IDC_UPLOAD_STATUS), L"Failed: the service said no");
+        EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"Failed: the service said no");
         EXPECT_TRUE(itemEnabled(dialog, IDC_UPLOAD));
 
         send(uploadResultMessage, 1, postedText(url));
-        EXPECT_EQ(itemText(dialog, IDC_UPLOAD_STATUS), L"Uploaded, URL copied: " + url);
+        EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"Uploaded, URL copied: " + url);
         EXPECT_TRUE(itemEnabled(dialog, IDC_UPLOAD));
         EXPECT_EQ(clipboardText(), url);
     });
@@ -169,7 +115,7 @@ TEST_F(EntryDialogWindow, AnUploadThatCannotStartSaysSoAndCanBeTriedAgain) {
         ASSERT_EQ(calls.uploads.size(), 1u);
         EXPECT_TRUE(calls.uploads[0].isScreenshot);
         EXPECT_EQ(calls.uploads[0].screenshotId, 9u);
-        EXPECT_EQ(itemText(dialog, IDC_UPLOAD_STATUS), L"Could not be started.");
+        EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"Could not be started.");
         EXPECT_TRUE(itemEnabled(dialog, IDC_UPLOAD));
     });
     EXPECT_TRUE(seen);
@@ -185,7 +131,7 @@ TEST_F(EntryDialogWindow, WithoutAKeyThereIsNoUploadAndWorkerMessagesChangeNothi
         SendMessageW(dialog, connectionResultMessage, 1, 0);
         SendMessageW(dialog, uploadResultMessage, 1, postedText(L"https://paste.invalid/x"));
         EXPECT_FALSE(itemVisible(dialog, IDC_UPLOAD));
-        EXPECT_EQ(itemText(dialog, IDC_UPLOAD_STATUS), L"");
+        EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"");
     });
     EXPECT_TRUE(seen);
 }

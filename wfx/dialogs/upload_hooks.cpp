@@ -3,15 +3,19 @@
 #include <cwchar>
 
 #include "shared/settings.h"
+#include "wfx/upload/upload_services.h"
 
 namespace {
 
 constexpr size_t apiKeyLimit = 255;
 
-// This build has no upload workers: no connection check and no upload is
-// started, so the Upload button stays disabled with the checking text.
-bool noConnectionCheckWorker(HWND, bool) { return false; }
-bool noUploadWorker(HWND, const UploadOffer&) { return false; }
+bool connectionCheckWorker(HWND dialog, bool screenshot) {
+    return startConnectionCheck(dialog, screenshot ? imageApiHost : pasteApiHost);
+}
+
+bool uploadWorker(HWND dialog, const UploadOffer& offer) {
+    return startUploadWorker(dialog, UploadJob{offer.isScreenshot, offer.screenshotId, offer.pasteText, offer.pasteTitle});
+}
 
 }  // namespace
 
@@ -53,6 +57,6 @@ std::wstring takePostedText(LPARAM text) {
 }
 
 UploadCalls& uploadCalls() {
-    static UploadCalls calls{noConnectionCheckWorker, noUploadWorker};
+    static UploadCalls calls{connectionCheckWorker, uploadWorker};
     return calls;
 }

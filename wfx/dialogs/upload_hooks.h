@@ -10,6 +10,7 @@
 
 #include "shared/settings_table.h"
 #include "wfx/store/records.h"
+#include "wfx/upload/upload_workers.h"
 
 // What an upload from the properties view sends: a screenshot by identifier
 // to the image service, or a text with a title to the paste service.
@@ -28,8 +29,8 @@ std::optional<UploadOffer> uploadOfferFor(const HistoryEntry& entry, const Tindr
 // service's host was reached, else 0; lParam 0. Upload: wParam 1 on success,
 // else 0; lParam a text made by postedText (the URL, or the error), which
 // the receiver takes with takePostedText.
-constexpr UINT connectionResultMessage = WM_APP + 20;
-constexpr UINT uploadResultMessage = WM_APP + 21;
+constexpr UINT connectionResultMessage = connectionCheckMessage;
+constexpr UINT uploadResultMessage = uploadDoneMessage;
 
 // A copy of the text on the process heap, as an lParam; 0 without memory.
 LPARAM postedText(const std::wstring& text);
