@@ -79,7 +79,9 @@ TEST(LinuxCommands, XclipAndTheStandInShareTheClipboard) {
 TEST(HostSession, StandInThatRunsTooLongIsKilled) {
     static PluginFolder* folder = new PluginFolder();
     static HostRun run;
-    EXPECT_NONFATAL_FAILURE(run = runHost(*folder, "echo started\nsleep 20000\n", 1500), "did not finish");
+    // The limit leaves the stand-in time to start and print (the 32-bit one
+    // starts slowly on a busy machine); the script's sleep outlasts it.
+    EXPECT_NONFATAL_FAILURE(run = runHost(*folder, "echo started\nsleep 120000\n", waitLimitMs), "did not finish");
     EXPECT_TRUE(run.timedOut);
     EXPECT_NE(run.exitCode, 0u);
     EXPECT_NE(run.output.find("started"), std::string::npos);  // output up to the kill is kept

@@ -392,12 +392,18 @@ TEST_F(ListerTest, PreviewClickOpensOnlyABitmapThatLoaded) {
         script.push_back("lister-state " + std::to_string(viewer));
         script.push_back("lister-click-preview " + std::to_string(viewer));
     }
+    const SharedSignal clicked("previews-clicked");
+    script.push_back("signal " + clicked.name());
     // Once the bitmap's line is there, the bitmap once more: the command it
     // starts then runs after those any earlier click would have started.
     const SharedSignal firstOpened("first-opened");
     script.push_back("await " + firstOpened.name() + " " + std::to_string(waitLimitMs));
     script.push_back("lister-click-preview " + std::to_string(cases.size()));
     HostInBackground host(plugin, scriptText(script));
+    // The wait for the opened file starts once every preview was clicked:
+    // the script up to there may take longer than one wait (five viewers,
+    // in the emulated 32-bit stand-in on a busy machine).
+    EXPECT_TRUE(clicked.wait(hostRunLimitMs));
     const std::vector<std::wstring> first = openedFiles(marker, 1, waitLimitMs);
     firstOpened.set();
     const HostRun run = host.finish();

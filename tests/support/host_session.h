@@ -26,16 +26,19 @@ struct HostRun {
 // The stand-in as a Windows path.
 std::wstring hostProgramPath();
 
+// The time a stand-in's whole run may take before it is killed.
+constexpr unsigned long hostRunLimitMs = 60000;
+
 // Runs the stand-in on the plug-in folder with the script (UTF-8, one command
 // a line) and waits for it to end. After timeoutMs the stand-in is killed,
 // timedOut is set and a test failure is recorded.
-HostRun runHost(const TempFolder& folder, const std::string& script, unsigned long timeoutMs = 60000);
+HostRun runHost(const TempFolder& folder, const std::string& script, unsigned long timeoutMs = hostRunLimitMs);
 
 // The stand-in running on a thread of the test, so that the test can act as
 // another program, or run a second stand-in, while it serves its message loop.
 class HostInBackground {
 public:
-    HostInBackground(const TempFolder& folder, std::string script, unsigned long timeoutMs = 60000)
+    HostInBackground(const TempFolder& folder, std::string script, unsigned long timeoutMs = hostRunLimitMs)
         : thread_([this, &folder, script, timeoutMs] { run_ = runHost(folder, script, timeoutMs); }) {}
     ~HostInBackground() {
         if (thread_.joinable()) thread_.join();
