@@ -1,0 +1,276 @@
+// The fuzz driver: runs every target (or the named ones) over its seed
+// corpus and then over mutated inputs, each placed against a no-access page,
+// and stops a target at its first fault. A fault is a hardware fault, an
+// abort, an exception leaving the target, a broken invariant, or an input
+// that takes longer than its time limit (50 ms for each started 64 KiB);
+// its input is saved (made smaller first, where the process survives it)
+// into the crash folder.
+//
+//   tindral_fuzz [--iterations N] [--seed S] [--max-size BYTES] [--corpus DIR]
+//                [--crashes DIR] [--replay FILE] [--list] [target ...]
+//
+// The first half of a target's inputs lies flush against the end of its
+// memory, the second half flush against the start. Exit code 0 when no
+// target faulted, 1 when one did, 2 for a bad command line, 3 for a
+// hardware fault or abort and 4 for a hang (the process ends there).
+#include "fuzz_engine.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <optional>
+
+namespace {
+
+Placement placementNow = Placement::AtEnd;
+
+GuardedArena& inputArena(size_t capacity = 0) {
+    static GuardedArena arena(capacity);
+    return arena;
+}
+
+GuardedArena& copyArena() {
+    static GuardedArena arena(4u << 20);
+    return arena;
+}
+
+constexpr double millisecondsPer64KiB = 50.0;
+constexpr DWORD hangMilliseconds = 20000;
+
+double timeLimitMilliseconds(size_t size) { return millisecondsPer64KiB * static_cast<double>(1 + size / 65536); }
+
+double nowMilliseconds() {
+    static const double frequency = [] {
+        LARGE_INTEGER f{};
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t{};
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1000.0 / frequency;
+}
+
+struct Outcome {
+    const char* kind = nullptr;  // nothing: the input passed
+    std::string detail;
+    double milliseconds = 0;
+};
+
+Outcome runOnce(const FuzzTarget& target, const std::string& input) {
+    const uint8_t* placed = inputArena().place(input.data(), input.size(), placementNow);
+    InFlight& now = inFlight();
+    now.target = &target;
+    now.data = placed;
+    now.size = input.size();
+    Outcome outcome;
+    watchdogEnter();
+    const double start = nowMilliseconds();
+    try {
+        target.run(placed, input.size());
+    } catch (const InvariantBroken& broken) {
+        outcome.kind = "invariant";
+        outcome.detail = broken.what();
+    } catch (const std::exception& e) {
+        outcome.kind = "exception";
+        outcome.detail = e.what();
+    } catch (...) {
+        outcome.kind = "exception";
+        outcome.detail = "not a std::exception";
+    }
+    outcome.milliseconds = nowMilliseconds() - start;
+    watchdogLeave();
+    now.target = nullptr;
+    return outcome;
+}
+
+// One input judged: a slow run is tried twice more, and only the fastest of
+// the three counts, so that a busy machine does not make a fault.
+Outcome judge(const FuzzTarget& target, const std::string& input) {
+    Outcome outcome = runOnce(target, input);
+    if (outcome.kind) return outcome;
+    const double limit = timeLimitMilliseconds(input.size());
+    double fastest = outcome.milliseconds;
+    for (int retry = 0; retry < 2 && fastest > limit; ++retry) fastest = std::min(fastest, runOnce(target, input).milliseconds);
+    if (fastest > limit) {
+        outcome.kind = "slow";
+        outcome.detail = std::to_string(fastest) + " ms, limit " + std::to_string(limit) + " ms";
+    }
+    outcome.milliseconds = fastest;
+    return outcome;
+}
+
+// The input made smaller while it still fails the same way: pieces of
+// halving length cut out, front to back. Slow inputs stay whole (their size
+// is what makes them slow).
+std::string minimized(const FuzzTarget& target, std::string input, const char* kind) {
+    if (std::string(kind) == "slow") return input;
+    int budget = 4000;
+    for (size_t piece = std::max<size_t>(input.size() / 2, 1); piece >= 1 && budget > 0; piece /= 2) {
+        for (size_t at = 0; at + piece <= input.size() && budget > 0; --budget) {
+            std::string shorter = input;
+            shorter.erase(at, piece);
+            Outcome o = runOnce(target, shorter);
+            if (o.kind && std::string(o.kind) == kind) {
+                input = std::move(shorter);
+            } else {
+                at += piece;
+            }
+        }
+        if (piece == 1) break;
+    }
+    return input;
+}
+
+uint64_t nameSeed(const std::string& name) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+struct Options {
+    unsigned long long iterations = 1000000;
+    uint64_t seed = 20261216;
+    size_t maxSize = 65536;
+    std::wstring corpus = L"corpus";
+    std::wstring crashes = L"crashes";
+    std::wstring replay;
+    bool list = false;
+    std::vector<std::string> targets;
+};
+
+std::optional<Options> parseOptions(int argc, wchar_t** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == L"--iterations" && hasValue) o.iterations = std::wcstoull(argv[++i], nullptr, 10);
+        else if (a == L"--seed" && hasValue) o.seed = std::wcstoull(argv[++i], nullptr, 10);
+        else if (a == L"--max-size" && hasValue) o.maxSize = std::max<size_t>(std::wcstoull(argv[++i], nullptr, 10), 16);
+        else if (a == L"--corpus" && hasValue) o.corpus = argv[++i];
+        else if (a == L"--crashes" && hasValue) o.crashes = argv[++i];
+        else if (a == L"--replay" && hasValue) o.replay = argv[++i];
+        else if (a == L"--list") o.list = true;
+        else if (!a.empty() && a[0] != L'-') o.targets.emplace_back(a.begin(), a.end());
+        else return std::nullopt;
+    }
+    return o;
+}
+
+// Runs one target; returns whether it stayed free of faults.
+bool fuzzTarget(const FuzzTarget& target, const Options& options) {
+    std::vector<std::string> corpus = readCorpus(options.corpus + L"\\" + std::wstring(target.name.begin(), target.name.end()));
+    if (corpus.empty()) corpus.emplace_back();
+    Mutator mutator(options.seed ^ nameSeed(target.name), corpus, target.dictionary, options.maxSize);
+    const double start = nowMilliseconds();
+    unsigned long long run = 0;
+    bool clean = true;
+    for (; run < options.iterations; ++run) {
+        placementNow = run < options.iterations / 2 ? Placement::AtEnd : Placement::AtStart;
+        const std::string& input = run < corpus.size() ? corpus[run] : mutator.next();
+        Outcome outcome = judge(target, input);
+        if (!outcome.kind) continue;
+        const std::string kept = minimized(target, input, outcome.kind);
+        const std::wstring path = saveFailingInput(options.crashes, target.name, outcome.kind,
+                                                   reinterpret_cast<const uint8_t*>(kept.data()), kept.size());
+        std::printf("FAULT %s in target %s after %llu inputs: %s (%zu bytes, %zu after minimizing), saved as %ls\n",
+                    outcome.kind, target.name.c_str(), run + 1, outcome.detail.c_str(), input.size(), kept.size(),
+                    path.c_str());
+        clean = false;
+        ++run;
+        break;
+    }
+    std::printf("%-24s %10llu inputs %9.1f s  %s\n", target.name.c_str(), run, (nowMilliseconds() - start) / 1000.0,
+                clean ? "no fault" : "1 fault");
+    std::fflush(stdout);
+    return clean;
+}
+
+bool replayInput(const FuzzTarget& target, const std::wstring& file) {
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        std::printf("cannot read %ls\n", file.c_str());
+        return false;
+    }
+    std::string bytes(GetFileSize(h, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(h);
+    bytes.resize(read);
+    bool clean = true;
+    for (Placement p : {Placement::AtEnd, Placement::AtStart}) {
+        placementNow = p;
+        Outcome outcome = judge(target, bytes);
+        std::printf("%s %s: %s %s (%.2f ms)\n", target.name.c_str(), p == Placement::AtEnd ? "at end" : "at start",
+                    outcome.kind ? outcome.kind : "passed", outcome.detail.c_str(), outcome.milliseconds);
+        clean = clean && !outcome.kind;
+    }
+    return clean;
+}
+
+}  // namespace
+
+Placement currentPlacement() { return placementNow; }
+
+std::wstring_view guardedWide(std::wstring_view text) {
+    const uint8_t* at = copyArena().place(text.data(), text.size() * sizeof(wchar_t), placementNow);
+    if (!at) return text;  // larger than the arena: unguarded
+    return std::wstring_view(reinterpret_cast<const wchar_t*>(at), text.size());
+}
+
+const uint8_t* guardedBytes(const void* bytes, size_t size) {
+    const uint8_t* at = copyArena().place(bytes, size, placementNow);
+    return at ? at : static_cast<const uint8_t*>(bytes);
+}
+
+std::vector<std::string> commonTokens() {
+    return {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xED\xB0\x80",
+            std::string("\x00\xD8", 2), std::string("\x00\xDC", 2), std::string("\0", 1), "\r\n", "\n", "\r",
+            "0", "-1", "4294967295", "4294967296", "2147483647", "2147483648", "18446744073709551616",
+            "99999999999999999999999999", "\xC3\xA4", "\xE2\x82\xAC", "\xFF", "\x80", "\t", " "};
+}
+
+int wmain(int argc, wchar_t** argv) {
+    std::optional<Options> options = parseOptions(argc, argv);
+    if (!options) {
+        std::printf("usage: tindral_fuzz [--iterations N] [--seed S] [--max-size BYTES] [--corpus DIR] [--crashes DIR]\n"
+                    "                    [--replay FILE] [--list] [target ...]\n");
+        return 2;
+    }
+    std::vector<FuzzTarget> targets;
+    addStoreTargets(targets);
+    addTextTargets(targets);
+    addImageTargets(targets);
+    addShellTargets(targets);
+    addRoundTripTargets(targets);
+    if (options->list) {
+        for (const FuzzTarget& t : targets) std::printf("%s\n", t.name.c_str());
+        return 0;
+    }
+    std::vector<const FuzzTarget*> chosen;
+    for (const FuzzTarget& t : targets) {
+        if (options->targets.empty() || std::find(options->targets.begin(), options->targets.end(), t.name) != options->targets.end())
+            chosen.push_back(&t);
+    }
+    if (chosen.size() < std::max<size_t>(options->targets.size(), 1)) {
+        std::printf("unknown target among the names given (--list shows them)\n");
+        return 2;
+    }
+    inputArena(std::max(options->maxSize, size_t{1} << 20));
+    inFlight().crashFolder = options->crashes;
+    installFaultHandlers();
+    startWatchdog(hangMilliseconds);
+    if (!options->replay.empty()) {
+        bool clean = true;
+        for (const FuzzTarget* t : chosen) clean = replayInput(*t, options->replay) && clean;
+        return clean ? 0 : 1;
+    }
+    std::printf("seed %llu, %llu inputs per target, inputs up to %zu bytes, time limit %.0f ms per started 64 KiB\n",
+                static_cast<unsigned long long>(options->seed), options->iterations, options->maxSize,
+                millisecondsPer64KiB);
+    bool clean = true;
+    for (const FuzzTarget* t : chosen) clean = fuzzTarget(*t, *options) && clean;
+    return clean ? 0 : 1;
+}
