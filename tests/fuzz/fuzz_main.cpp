@@ -53,6 +53,15 @@ double nowMilliseconds() {
     return static_cast<double>(t.QuadPart) * 1000.0 / frequency;
 }
 
+// Time this thread ran, in milliseconds: what an input costs, whatever else
+// the machine's cores are busy with (steps of the system's clock tick).
+double threadMilliseconds() {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    auto ticks = [](const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
 struct Outcome {
     const char* kind = nullptr;  // nothing: the input passed
     std::string detail;
@@ -86,14 +95,19 @@ Outcome runOnce(const FuzzTarget& target, const std::string& input) {
     return outcome;
 }
 
-// One input judged: a slow run is tried twice more, and only the fastest of
-// the three counts, so that a busy machine does not make a fault.
+// One input judged: a run over the time limit is tried three times more,
+// timed by the clock and by the time the thread ran, and only the fastest
+// measure counts, so that a busy machine does not make a fault.
 Outcome judge(const FuzzTarget& target, const std::string& input) {
     Outcome outcome = runOnce(target, input);
     if (outcome.kind) return outcome;
     const double limit = timeLimitMilliseconds(input.size());
     double fastest = outcome.milliseconds;
-    for (int retry = 0; retry < 2 && fastest > limit; ++retry) fastest = std::min(fastest, runOnce(target, input).milliseconds);
+    for (int retry = 0; retry < 3 && fastest > limit; ++retry) {
+        const double ranBefore = threadMilliseconds();
+        const double clock = runOnce(target, input).milliseconds;
+        fastest = std::min({fastest, clock, threadMilliseconds() - ranBefore});
+    }
     if (fastest > limit) {
         outcome.kind = "slow";
         outcome.detail = std::to_string(fastest) + " ms, limit " + std::to_string(limit) + " ms";
@@ -245,13 +259,14 @@ int wmain(int argc, wchar_t** argv) {
     addImageTargets(targets);
     addShellTargets(targets);
     addRoundTripTargets(targets);
+    addProbeTargets(targets);
     if (options->list) {
-        for (const FuzzTarget& t : targets) std::printf("%s\n", t.name.c_str());
+        for (const FuzzTarget& t : targets) std::printf("%s%s\n", t.name.c_str(), t.probe ? " (probe)" : "");
         return 0;
     }
     std::vector<const FuzzTarget*> chosen;
     for (const FuzzTarget& t : targets) {
-        if (options->targets.empty() || std::find(options->targets.begin(), options->targets.end(), t.name) != options->targets.end())
+        if ((options->targets.empty() && !t.probe) || std::find(options->targets.begin(), options->targets.end(), t.name) != options->targets.end())
             chosen.push_back(&t);
     }
     if (chosen.size() < std::max<size_t>(options->targets.size(), 1)) {

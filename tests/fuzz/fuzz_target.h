@@ -24,6 +24,7 @@ struct FuzzTarget {
     std::string name;
     std::vector<std::string> dictionary;  // tokens the mutator inserts and overwrites with
     void (*run)(const uint8_t* data, size_t size) = nullptr;
+    bool probe = false;  // a planted fault for the driver's own test; run only when named
 };
 
 // Where the driver puts inputs: flush against the end of the committed
@@ -56,6 +57,7 @@ void addTextTargets(std::vector<FuzzTarget>& targets);
 void addImageTargets(std::vector<FuzzTarget>& targets);
 void addShellTargets(std::vector<FuzzTarget>& targets);
 void addRoundTripTargets(std::vector<FuzzTarget>& targets);
+void addProbeTargets(std::vector<FuzzTarget>& targets);
 
 // Reads entropy from an input front to back: the round-trip targets draw
 // their random records from the input, so the mutator steers them too.
