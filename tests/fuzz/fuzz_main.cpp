@@ -258,6 +258,7 @@ int wmain(int argc, wchar_t** argv) {
     addTextTargets(targets);
     addImageTargets(targets);
     addShellTargets(targets);
+    addHostTargets(targets);
     addRoundTripTargets(targets);
     addProbeTargets(targets);
     if (options->list) {

@@ -57,6 +57,7 @@ void addTextTargets(std::vector<FuzzTarget>& targets);
 void addImageTargets(std::vector<FuzzTarget>& targets);
 void addShellTargets(std::vector<FuzzTarget>& targets);
 void addRoundTripTargets(std::vector<FuzzTarget>& targets);
+void addHostTargets(std::vector<FuzzTarget>& targets);
 void addProbeTargets(std::vector<FuzzTarget>& targets);
 
 // Reads entropy from an input front to back: the round-trip targets draw

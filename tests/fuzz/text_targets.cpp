@@ -9,7 +9,9 @@
 #include "shared/settings_table.h"
 #include "shared/text_files.h"
 #include "wlx/edit_distance.h"
+#include "wlx/editor_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -93,9 +95,24 @@ void runLocalText(const uint8_t* data, size_t size) {
     if (file.encoding == TextEncoding::Ansi) fuzzCheck(file.text.size() <= size, "more ANSI characters than bytes");
 }
 
+// The viewer's use of a range file: its first 63 bytes name a fragment of
+// the entry's text (the rest of the input), which becomes a selection in
+// the editor.
 void runRangeFile(const uint8_t* data, size_t size) {
-    const auto range = parseRangeText(bytesOf(data, size));
-    if (range) fuzzCheck(range->first < range->second, "a range that does not end after its start");
+    const size_t rangeBytes = std::min<size_t>(size, 63);
+    const auto range = parseRangeText(bytesOf(data, rangeBytes));
+    const std::wstring text = decodeLocalText(bytesOf(data + rangeBytes, size - rangeBytes)).text;
+    const std::wstring shown = textForEditor(text);
+    fuzzCheck(shown.find(L'\0') == std::wstring::npos, "a NUL handed to the editor");
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == L'\r') fuzzCheck(i + 1 < shown.size() && shown[i + 1] == L'\n', "a lone CR handed to the editor");
+        if (shown[i] == L'\n') fuzzCheck(i > 0 && shown[i - 1] == L'\r', "a lone LF handed to the editor");
+    }
+    if (!range) return;
+    fuzzCheck(range->first < range->second, "a range that does not end after its start");
+    const long start = toEditorPosition(text, range->first);
+    const long end = toEditorPosition(text, range->second);
+    fuzzCheck(0 <= start && start <= end && static_cast<size_t>(end) <= text.size(), "a selection outside the text");
 }
 
 }  // namespace
