@@ -64,7 +64,12 @@ void runDropList(const uint8_t* data, size_t size) {
     });
     if (walk == DropWalk::Whole) fuzzCheck(fits, "a whole walk over a list that does not fit");
     if (!fits) fuzzCheck(walk == DropWalk::Broken, "a list that does not fit walked without a break");
+    // The capture's filters and notations, one set chosen by the size.
     PathRules rules;
+    static const PathFormat formats[] = {PathFormat::Local, PathFormat::ForwardSlash, PathFormat::FileUri, PathFormat::Wsl};
+    rules.format = formats[size % 4];
+    if (size % 3 == 1) rules.extensions = allowListOfValue(L".txt; .PNG;;.", 511);
+    if (size % 5 == 2) rules.folders = allowListOfValue(L"C:\\Users;d:\\;\\\\server\\share", 1023);
     std::wstring text;
     if (pathLinesOfDropList(data, size, rules, 4096, text) == PathLinesStatus::Taken)
         fuzzCheck(text.size() <= 4096, "path text beyond its limit");
