@@ -91,10 +91,14 @@ GuardedArena::~GuardedArena() {
     if (headRegion_) VirtualFree(headRegion_, 0, MEM_RELEASE);
 }
 
-const uint8_t* GuardedArena::place(const void* bytes, size_t size, Placement placement) {
+uint8_t* GuardedArena::room(size_t size, Placement placement) {
     if (size > capacity_ || !tailRegion_ || !headRegion_) return nullptr;
-    uint8_t* at = placement == Placement::AtEnd ? tailRegion_ + capacity_ - size : headRegion_ + pageSize();
-    if (size != 0) std::memcpy(at, bytes, size);
+    return placement == Placement::AtEnd ? tailRegion_ + capacity_ - size : headRegion_ + pageSize();
+}
+
+const uint8_t* GuardedArena::place(const void* bytes, size_t size, Placement placement) {
+    uint8_t* at = room(size, placement);
+    if (at && size != 0) std::memcpy(at, bytes, size);
     return at;
 }
 

@@ -23,6 +23,8 @@ public:
     size_t capacity() const { return capacity_; }
     // Nothing placed beyond the capacity: the caller keeps inputs below it.
     const uint8_t* place(const void* bytes, size_t size, Placement placement);
+    // Writable room of `size` bytes next to the guard; nothing beyond the capacity.
+    uint8_t* room(size_t size, Placement placement);
 
 private:
     size_t capacity_;

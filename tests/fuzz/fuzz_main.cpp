@@ -239,6 +239,8 @@ const uint8_t* guardedBytes(const void* bytes, size_t size) {
     return at ? at : static_cast<const uint8_t*>(bytes);
 }
 
+uint8_t* guardedRoom(size_t size) { return copyArena().room(size, placementNow); }
+
 std::vector<std::string> commonTokens() {
     return {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", "\xF0\x9F\x98\x80", "\xED\xA0\x80", "\xED\xB0\x80",
             std::string("\x00\xD8", 2), std::string("\x00\xDC", 2), std::string("\0", 1), "\r\n", "\n", "\r",

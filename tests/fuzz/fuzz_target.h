@@ -38,6 +38,9 @@ Placement currentPlacement();
 std::wstring_view guardedWide(std::wstring_view text);
 // The same for bytes.
 const uint8_t* guardedBytes(const void* bytes, size_t size);
+// Room for exactly `size` bytes, placed like the input, for writers that are
+// told how much room they have. Valid until the next guarded call.
+uint8_t* guardedRoom(size_t size);
 
 // The tokens every format meets: byte order marks, surrogates in UTF-8, in
 // CESU form and as UTF-16 units, and numbers at the edges of 32 and 64 bits.

@@ -3,9 +3,11 @@
 // services.
 #include "fuzz_target.h"
 
+#include "wfx/dialogs/properties_text.h"
 #include "wfx/shell/hotkey_grammar.h"
 #include "wfx/shell/popup_labels.h"
 #include "wfx/shell/toast_layout.h"
+#include "wfx/upload/form_encoding.h"
 #include "wfx/upload/upload_requests.h"
 
 #include <algorithm>
@@ -68,6 +70,44 @@ void runUploadAnswers(const uint8_t* data, size_t size) {
     if (!secret.empty()) fuzzCheck(masked.find(secret) == std::wstring::npos, "a secret shown unmasked");
 }
 
+bool formSafe(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~' || c == '%';
+}
+
+// The request bodies of the uploads: a picture's form value written into
+// exactly the room its size names, and a text's form value.
+void runUploadEncoding(const uint8_t* data, size_t size) {
+    const size_t length = formEncodedBase64Size(data, size);
+    char* room = reinterpret_cast<char*>(guardedRoom(length));
+    if (!room) return;
+    writeFormEncodedBase64(room, data, size);
+    const std::wstring base64 = base64Encode(data, size);
+    fuzzCheck(base64.size() == (size + 2) / 3 * 4, "base64 of the wrong length");
+    fuzzCheck(std::string(room, length) == formEncode(base64), "the picture's form value differs from its encoded base64");
+    const std::string text = formEncode(unitsOf(data, size));
+    for (char c : text) fuzzCheck(formSafe(c), "a character left unencoded in a form value");
+}
+
+// The properties of a captured entry: its text from any program, cut to the
+// dialog's room without splitting a pair and with the note that it goes on.
+void runPropertiesText(const uint8_t* data, size_t size) {
+    HistoryEntry entry;
+    entry.id = 7;
+    entry.source = L"notepad.exe";
+    entry.text = unitsOf(data, size);
+    entry.chars = static_cast<uint32_t>(entry.text.size());
+    const size_t room = size >= 2 ? size_t{data[0]} * 97 + data[1] : 0;
+    const TextRuns runs = buildPropertiesText(&entry, room);
+    HistoryEntry empty = entry;
+    empty.text.clear();
+    const size_t lines = runsLength(buildPropertiesText(&empty, room));
+    if (room >= lines + 128) fuzzCheck(runsLength(runs) <= room, "the properties text beyond its room");
+    std::wstring all;
+    for (const TextRun& run : runs) all += run.text;
+    fuzzCheck(loneSurrogates(all) <= loneSurrogates(entry.text), "a surrogate pair split");
+}
+
 }  // namespace
 
 void addShellTargets(std::vector<FuzzTarget>& targets) {
@@ -92,4 +132,6 @@ void addShellTargets(std::vector<FuzzTarget>& targets) {
     answers.insert(answers.end(), {"Bad API request", "https://", "http://", "\"url\":\"", "\\/", "\"", "{", "}",
                                    "\"data\":{", "\"url\": \""});
     targets.push_back({"upload-answers", answers, runUploadAnswers});
+    targets.push_back({"upload-encoding", commonTokens(), runUploadEncoding});
+    targets.push_back({"properties-text", wide({"\r\n", "\r", "\n", "\t", " ", "x"}), runPropertiesText});
 }
