@@ -7,7 +7,11 @@
 // into the crash folder.
 //
 //   tindral_fuzz [--iterations N] [--seed S] [--max-size BYTES] [--corpus DIR]
-//                [--crashes DIR] [--replay FILE] [--list] [target ...]
+//                [--crashes DIR] [--replay FILE] [--minimize FILE] [--list] [target ...]
+//
+// --replay runs one saved input in both placements; --minimize makes a saved
+// input that ends the process (a hardware fault, an abort, a hang) smaller
+// by replaying shorter copies of it in child processes.
 //
 // The first half of a target's inputs lies flush against the end of its
 // memory, the second half flush against the start. Exit code 0 when no
@@ -151,6 +155,7 @@ struct Options {
     std::wstring corpus = L"corpus";
     std::wstring crashes = L"crashes";
     std::wstring replay;
+    std::wstring minimize;
     bool list = false;
     std::vector<std::string> targets;
 };
@@ -166,6 +171,7 @@ std::optional<Options> parseOptions(int argc, wchar_t** argv) {
         else if (a == L"--corpus" && hasValue) o.corpus = argv[++i];
         else if (a == L"--crashes" && hasValue) o.crashes = argv[++i];
         else if (a == L"--replay" && hasValue) o.replay = argv[++i];
+        else if (a == L"--minimize" && hasValue) o.minimize = argv[++i];
         else if (a == L"--list") o.list = true;
         else if (!a.empty() && a[0] != L'-') o.targets.emplace_back(a.begin(), a.end());
         else return std::nullopt;
@@ -202,17 +208,25 @@ bool fuzzTarget(const FuzzTarget& target, const Options& options) {
     return clean;
 }
 
-bool replayInput(const FuzzTarget& target, const std::wstring& file) {
+std::optional<std::string> readInputFile(const std::wstring& file) {
     HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         std::printf("cannot read %ls\n", file.c_str());
-        return false;
+        return std::nullopt;
     }
     std::string bytes(GetFileSize(h, nullptr), '\0');
     DWORD read = 0;
-    ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    const bool ok = ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     CloseHandle(h);
+    if (!ok) return std::nullopt;
     bytes.resize(read);
+    return bytes;
+}
+
+bool replayInput(const FuzzTarget& target, const std::wstring& file) {
+    const std::optional<std::string> input = readInputFile(file);
+    if (!input) return false;
+    const std::string& bytes = *input;
     bool clean = true;
     for (Placement p : {Placement::AtEnd, Placement::AtStart}) {
         placementNow = p;
@@ -222,6 +236,67 @@ bool replayInput(const FuzzTarget& target, const std::wstring& file) {
         clean = clean && !outcome.kind;
     }
     return clean;
+}
+
+// The exit code of this program replaying `input` for the target in a child
+// process (the child saves nothing of its own: its crash folder is a
+// scratch folder).
+DWORD replayExitCode(const FuzzTarget& target, const std::string& input, const std::wstring& scratch) {
+    const std::wstring file = scratch + L"\\candidate.bin";
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    DWORD written = 0;
+    WriteFile(h, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+    CloseHandle(h);
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --crashes \"" + scratch + L"\" --replay \"" + file + L"\" " +
+                           std::wstring(target.name.begin(), target.name.end());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    startup.hStdOutput = nul;
+    startup.hStdError = nul;
+    PROCESS_INFORMATION process{};
+    DWORD code = 0;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+    return code;
+}
+
+// Pieces of halving length cut out of a saved input while a child replaying
+// it still ends the same way; the result is saved beside the others.
+bool minimizeInFreshProcesses(const FuzzTarget& target, const std::wstring& file, const std::wstring& crashes) {
+    std::optional<std::string> input = readInputFile(file);
+    if (!input) return false;
+    const std::wstring scratch = crashes + L"\\minimizing";
+    CreateDirectoryW(crashes.c_str(), nullptr);
+    CreateDirectoryW(scratch.c_str(), nullptr);
+    const DWORD expected = replayExitCode(target, *input, scratch);
+    if (expected == 0) {
+        std::printf("the input passes: nothing to make smaller\n");
+        return false;
+    }
+    std::string kept = *input;
+    for (size_t piece = std::max<size_t>(kept.size() / 2, 1);; piece /= 2) {
+        for (size_t at = 0; at + piece <= kept.size();) {
+            std::string shorter = kept;
+            shorter.erase(at, piece);
+            if (replayExitCode(target, shorter, scratch) == expected) kept = std::move(shorter);
+            else at += piece;
+        }
+        if (piece == 1) break;
+    }
+    const std::wstring path = saveFailingInput(crashes, target.name, "minimized",
+                                               reinterpret_cast<const uint8_t*>(kept.data()), kept.size());
+    std::printf("%zu bytes -> %zu bytes, exit code %lu, saved as %ls\n", input->size(), kept.size(), expected, path.c_str());
+    return true;
 }
 
 }  // namespace
@@ -252,7 +327,7 @@ int wmain(int argc, wchar_t** argv) {
     std::optional<Options> options = parseOptions(argc, argv);
     if (!options) {
         std::printf("usage: tindral_fuzz [--iterations N] [--seed S] [--max-size BYTES] [--corpus DIR] [--crashes DIR]\n"
-                    "                    [--replay FILE] [--list] [target ...]\n");
+                    "                    [--replay FILE] [--minimize FILE] [--list] [target ...]\n");
         return 2;
     }
     std::vector<FuzzTarget> targets;
@@ -280,6 +355,13 @@ int wmain(int argc, wchar_t** argv) {
     inFlight().crashFolder = options->crashes;
     installFaultHandlers();
     startWatchdog(hangMilliseconds);
+    if (!options->minimize.empty()) {
+        if (chosen.size() != 1) {
+            std::printf("--minimize takes one target\n");
+            return 2;
+        }
+        return minimizeInFreshProcesses(*chosen[0], options->minimize, options->crashes) ? 0 : 1;
+    }
     if (!options->replay.empty()) {
         bool clean = true;
         for (const FuzzTarget* t : chosen) clean = replayInput(*t, options->replay) && clean;
