@@ -29,12 +29,6 @@ uint8_t* guardedRegion(size_t capacity, bool guardAfter) {
     return region;
 }
 
-uint64_t fnv1a(const uint8_t* data, size_t size) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
-    return h;
-}
-
 const char* faultName(DWORD code) {
     switch (code) {
     case EXCEPTION_ACCESS_VIOLATION: return "access-violation";
@@ -173,6 +167,12 @@ void Mutator::mutateOnce(std::string& s) {
         s.resize(at);
         break;
     }
+}
+
+uint64_t fnv1a(const uint8_t* data, size_t size) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
+    return h;
 }
 
 InFlight& inFlight() {

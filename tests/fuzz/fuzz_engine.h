@@ -71,6 +71,9 @@ private:
     std::string current_;
 };
 
+// The FNV-1a hash of the bytes: names saved inputs and seeds each target's mutator.
+uint64_t fnv1a(const uint8_t* data, size_t size);
+
 // The input in flight, for the process-wide fault handler and the watchdog.
 struct InFlight {
     const FuzzTarget* target = nullptr;

@@ -142,11 +142,7 @@ std::string minimized(const FuzzTarget& target, std::string input, const char* k
     return input;
 }
 
-uint64_t nameSeed(const std::string& name) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-    return h;
-}
+uint64_t nameSeed(const std::string& name) { return fnv1a(reinterpret_cast<const uint8_t*>(name.data()), name.size()); }
 
 struct Options {
     unsigned long long iterations = 1000000;
