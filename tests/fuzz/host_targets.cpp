@@ -4,6 +4,7 @@
 #include "fuzz_target.h"
 
 #include "shared/file_name_id.h"
+#include "wfx/frame/content_fields.h"
 #include "wfx/frame/virtual_tree.h"
 
 namespace {
@@ -63,6 +64,25 @@ void runEntryNames(const uint8_t* data, size_t size) {
               "a name with its preview does not lead back to its identifier");
 }
 
+// The host's buffers for the content columns, of the size the host names
+// (the first two bytes) and not a byte more: the field list, each value of
+// the entry the rest of the input names, and a text value of that rest.
+void runHostBuffers(const uint8_t* data, size_t size) {
+    const int maxlen = size >= 2 ? (data[0] | (data[1] & 0x7F) << 8) - 2 : 0;
+    const std::wstring rest = unitsOf(data + std::min<size_t>(size, 2), size - std::min<size_t>(size, 2));
+    const size_t room = maxlen > 0 ? static_cast<size_t>(maxlen) : 0;
+    for (int index = -1; index <= contentFieldCount; ++index) {
+        char* name = reinterpret_cast<char*>(guardedRoom(room));
+        supportedField(index, room ? name : nullptr, nullptr, maxlen);
+        contentValue(sampleStore(), rest, index, room ? guardedRoom(room) : nullptr, maxlen);
+    }
+    FieldValue text;
+    text.type = ftStringW;
+    text.text = rest;
+    const int type = copyFieldValue(text, room ? guardedRoom(room) : nullptr, maxlen);
+    fuzzCheck(type == ftStringW || type == ftFieldEmpty, "a text value of another type");
+}
+
 std::vector<std::string> pathTokens() {
     std::vector<std::string> t;
     for (const char* word : {"\\", "\\\\", "_", ".scrap", ".bmp", ".txt", "_7", "_4294967295", "_4294967296", "..", "/",
@@ -81,4 +101,5 @@ std::vector<std::string> pathTokens() {
 void addHostTargets(std::vector<FuzzTarget>& targets) {
     targets.push_back({"host-path", pathTokens(), runHostPath});
     targets.push_back({"entry-names", pathTokens(), runEntryNames});
+    targets.push_back({"host-buffers", pathTokens(), runHostBuffers});
 }
