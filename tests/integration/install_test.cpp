@@ -184,7 +184,7 @@ TEST(Install, PluginsInstalledFromTheArchivesCaptureListAndView) {
     const std::string diff = "content " + remote + " 1";
     const HostRun run = runHost(
         fileSystemFolder,
-        scriptText({"init", "clip-text \"Installed today\"", waitListed("\\", name), "list \\", menuIcon,
+        scriptText({"init", "clip-hold 1000", "clip-text \"Installed today\"", waitListed("\\", name), "list \\", menuIcon,
                     installedIcon, "fields", "content " + remote + " 2",
                     "lister-plugin " + scriptPath(listerFolder + L"\\" + listerPluginFileName),
                     "get " + remote + " " + view, "lister-open " + view, "lister-state 1", "lister-key 1 ctrl+e",
