@@ -66,6 +66,10 @@ std::wstring hostProgramPath() {
 }
 
 HostRun runHost(const TempFolder& folder, const std::string& script, unsigned long timeoutMs) {
+    return runHost(folder.path(), script, timeoutMs);
+}
+
+HostRun runHost(const std::wstring& pluginFolder, const std::string& script, unsigned long timeoutMs) {
     HostRun run;
     TempFolder scriptFolder;
     const std::wstring scriptPath = scriptFolder.file(L"script.txt");
@@ -95,9 +99,9 @@ HostRun runHost(const TempFolder& folder, const std::string& script, unsigned lo
     startup.hStdInput = nothing.get();
     startup.hStdOutput = pipeWrite.get();
     startup.hStdError = pipeWrite.get();
-    std::wstring commandLine = quoted(hostProgramPath()) + L" " + quoted(folder.path()) + L" " + quoted(scriptPath);
+    std::wstring commandLine = quoted(hostProgramPath()) + L" " + quoted(pluginFolder) + L" " + quoted(scriptPath);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.path().c_str(),
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, pluginFolder.c_str(),
                         &startup, &process)) {
         ADD_FAILURE() << "could not start " << toUtf8(hostProgramPath()) << ": " << GetLastError();
         run.exitCode = ~0ul;

@@ -33,6 +33,8 @@ constexpr unsigned long hostRunLimitMs = 60000;
 // a line) and waits for it to end. After timeoutMs the stand-in is killed,
 // timedOut is set and a test failure is recorded.
 HostRun runHost(const TempFolder& folder, const std::string& script, unsigned long timeoutMs = hostRunLimitMs);
+// The same for a plug-in folder given by its Windows path.
+HostRun runHost(const std::wstring& pluginFolder, const std::string& script, unsigned long timeoutMs = hostRunLimitMs);
 
 // The stand-in running on a thread of the test, so that the test can act as
 // another program, or run a second stand-in, while it serves its message loop.

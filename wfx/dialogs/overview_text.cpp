@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "shared/language.h"
+#include "shared/version.h"
 #include "wfx/frame/virtual_tree.h"
 
 namespace {
@@ -20,7 +21,7 @@ void addCountLine(TextRuns& runs, const wchar_t* key, const wchar_t* defaultText
 }
 
 void addTitleAndFolder(TextRuns& runs, const OverviewFacts& facts) {
-    addRun(runs, L"Tindral 1.9", RunHeading);
+    addRun(runs, L"Tindral " TINDRAL_VERSION_TEXT, RunHeading);
     addLineEnd(runs);
     addRun(runs, std::to_wstring(facts.bits) + L"-Bit \u00B7 " + translate(L"OvBuildPublic", L"public build"),
            RunLabel);
