@@ -23,6 +23,7 @@ constexpr UINT kGetMenuHandle = 0x01E1;  // MN_GETHMENU
 constexpr DWORD kKeyGapMs = 30;
 constexpr DWORD kMenuCloseWaitMs = 5000;
 constexpr DWORD kMenuLookMs = 10;
+constexpr DWORD kHotkeyReleaseWaitMs = 3000;
 
 struct ClassSearch {
     const wchar_t* className;
@@ -142,6 +143,19 @@ HWND openMenuWindow() {
     return ownWindowOfClass(L"#32768", true);
 }
 
+bool keyDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+
+// A user picks from the menu after letting go of the hotkey's Ctrl, Alt and
+// Win (Shift may stay down); a key-up still on its way from X must not reach
+// the menu after the keys pressed here. Gives up after a while.
+void waitForHotkeyRelease() {
+    const ULONGLONG deadline = GetTickCount64() + kHotkeyReleaseWaitMs;
+    while ((keyDown(VK_CONTROL) || keyDown(VK_MENU) || keyDown(VK_LWIN) || keyDown(VK_RWIN)) &&
+           GetTickCount64() < deadline) {
+        Sleep(kMenuLookMs);
+    }
+}
+
 void watchMenu(DWORD milliseconds, std::vector<std::vector<INPUT>> presses) {
     const ULONGLONG deadline = GetTickCount64() + milliseconds;
     HWND menuWindow = nullptr;
@@ -155,6 +169,7 @@ void watchMenu(DWORD milliseconds, std::vector<std::vector<INPUT>> presses) {
         if (handle) readMenu(reinterpret_cast<HMENU>(handle), 0, lines);
         else lines.push_back("menu unreadable");
         for (const std::string& line : lines) addWatchLine(line);
+        waitForHotkeyRelease();
         sendPresses(presses);
         const ULONGLONG closeBy = GetTickCount64() + kMenuCloseWaitMs;
         while (openMenuWindow() && GetTickCount64() < closeBy) Sleep(kMenuLookMs);

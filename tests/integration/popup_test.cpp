@@ -246,6 +246,10 @@ TEST_F(Paste, AShiftStillHeldWhenThePasteIsSentIsReleasedFirst) {
                                               "wait-menu 30000", await(checked)}));
     ASSERT_TRUE(armed.wait(waitMs));
     ASSERT_TRUE(target.takeXFocus());
+    // Shift pressed and let go once on the X side first: the paste's own
+    // release of Shift in an earlier run leaves Wine's idea of the key out of
+    // step with X's until X reports the key again.
+    runLinuxCommand("xdotool keydown shift keyup shift");
     const LinuxCommandResult pressed = runLinuxCommand("xdotool keydown ctrl shift v keyup v ctrl");
     const bool pasted = target.waitForText(greeting, 15000);
     const Lines keys = target.keys();
