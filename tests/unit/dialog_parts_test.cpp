@@ -209,8 +209,8 @@ TEST(UploadOffer, OfferedWhenUploadsAreOnAndTheChosenServiceHasAKey) {
 }
 
 TEST(UploadOffer, PostedTextsCrossOnTheProcessHeap) {
-    const LPARAM posted = postedText(L"https://example.invalid/x");
+    const LPARAM posted = postedUploadText(L"https://example.invalid/x");
     ASSERT_NE(posted, 0);
-    EXPECT_EQ(takePostedText(posted), L"https://example.invalid/x");
-    EXPECT_EQ(takePostedText(0), L"");
+    EXPECT_EQ(takePostedUploadText(posted), L"https://example.invalid/x");
+    EXPECT_EQ(takePostedUploadText(0), L"");
 }

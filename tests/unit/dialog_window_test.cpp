@@ -89,11 +89,11 @@ TEST_F(EntryDialogWindow, TheUploadButtonFollowsTheWorkersMessages) {
         EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"Uploading\u2026");
         EXPECT_FALSE(itemEnabled(dialog, IDC_UPLOAD));
 
-        send(uploadResultMessage, 0, postedText(L"the service said no"));
+        send(uploadResultMessage, 0, postedUploadText(L"the service said no"));
         EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"Failed: the service said no");
         EXPECT_TRUE(itemEnabled(dialog, IDC_UPLOAD));
 
-        send(uploadResultMessage, 1, postedText(url));
+        send(uploadResultMessage, 1, postedUploadText(url));
         EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"Uploaded, URL copied: " + url);
         EXPECT_TRUE(itemEnabled(dialog, IDC_UPLOAD));
         EXPECT_EQ(clipboardText(), url);
@@ -129,7 +129,7 @@ TEST_F(EntryDialogWindow, WithoutAKeyThereIsNoUploadAndWorkerMessagesChangeNothi
         EXPECT_FALSE(itemVisible(dialog, IDC_UPLOAD));
         EXPECT_FALSE(itemVisible(dialog, IDC_UPLOAD_STATUS));
         SendMessageW(dialog, connectionResultMessage, 1, 0);
-        SendMessageW(dialog, uploadResultMessage, 1, postedText(L"https://paste.invalid/x"));
+        SendMessageW(dialog, uploadResultMessage, 1, postedUploadText(L"https://paste.invalid/x"));
         EXPECT_FALSE(itemVisible(dialog, IDC_UPLOAD));
         EXPECT_EQ(dialogItemText(dialog, IDC_UPLOAD_STATUS), L"");
     });

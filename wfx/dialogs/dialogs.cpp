@@ -131,7 +131,7 @@ void connectionResult(HWND dialog, const EntryDialog* d, bool reached) {
 
 // The text is taken (and freed) whatever else happens.
 void uploadResult(HWND dialog, const EntryDialog* d, bool succeeded, LPARAM posted) {
-    const std::wstring text = takePostedText(posted);
+    const std::wstring text = takePostedUploadText(posted);
     if (!d || !d->upload) return;
     if (succeeded) {
         writeClipboardText(text);

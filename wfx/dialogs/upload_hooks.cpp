@@ -1,7 +1,5 @@
 #include "wfx/dialogs/upload_hooks.h"
 
-#include <cwchar>
-
 #include "shared/settings.h"
 #include "wfx/upload/upload_services.h"
 
@@ -32,28 +30,6 @@ std::optional<UploadOffer> uploadOfferFor(const HistoryEntry& entry, const Tindr
         offer.pasteTitle = entry.viewLabel;
     }
     return offer;
-}
-
-LPARAM postedText(const std::wstring& text) {
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    auto* copy = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, bytes));
-    if (!copy) return 0;
-    wmemcpy(copy, text.c_str(), text.size() + 1);
-    return reinterpret_cast<LPARAM>(copy);
-}
-
-std::wstring takePostedText(LPARAM text) {
-    auto* posted = reinterpret_cast<wchar_t*>(text);
-    if (!posted) return std::wstring();
-    std::wstring copy;
-    try {
-        copy = posted;
-    } catch (...) {
-        HeapFree(GetProcessHeap(), 0, posted);
-        throw;
-    }
-    HeapFree(GetProcessHeap(), 0, posted);
-    return copy;
 }
 
 UploadCalls& uploadCalls() {

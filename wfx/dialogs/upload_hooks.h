@@ -27,15 +27,11 @@ std::optional<UploadOffer> uploadOfferFor(const HistoryEntry& entry, const Tindr
 
 // Posted by the workers to the dialog. Connection: wParam 1 when the
 // service's host was reached, else 0; lParam 0. Upload: wParam 1 on success,
-// else 0; lParam a text made by postedText (the URL, or the error), which
-// the receiver takes with takePostedText.
+// else 0; lParam a text made by postedUploadText (the URL, or the error),
+// which the receiver takes with takePostedUploadText.
 constexpr UINT connectionResultMessage = connectionCheckMessage;
 constexpr UINT uploadResultMessage = uploadDoneMessage;
 
-// A copy of the text on the process heap, as an lParam; 0 without memory.
-LPARAM postedText(const std::wstring& text);
-// The text behind an lParam of postedText, which is freed; 0 gives "".
-std::wstring takePostedText(LPARAM text);
 
 // The worker starts. Each gets the dialog to post its result to and owns
 // copies of what it needs; false when no worker was started.

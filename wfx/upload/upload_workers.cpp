@@ -74,21 +74,12 @@ bool runUpload(const UploadRecord& record, std::wstring& result) {
     return succeeded;
 }
 
-wchar_t* heapCopy(const std::wstring& text) {
-    auto* copy = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, (text.size() + 1) * sizeof(wchar_t)));
-    if (copy) wmemcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
-
 // Hands the text to the owner window, or frees it when the window is gone
 // or the post fails.
 void deliverUploadResult(HWND owner, bool succeeded, const std::wstring& text) {
-    wchar_t* posted = heapCopy(text);
-    if (IsWindow(owner) &&
-        PostMessageW(owner, uploadDoneMessage, succeeded ? 1 : 0, reinterpret_cast<LPARAM>(posted))) {
-        return;
-    }
-    freePostedUploadText(reinterpret_cast<LPARAM>(posted));
+    const LPARAM posted = postedUploadText(text);
+    if (IsWindow(owner) && PostMessageW(owner, uploadDoneMessage, succeeded ? 1 : 0, posted)) return;
+    freePostedUploadText(posted);
 }
 
 // The check's thread: reachable or not, posted whether or not the window
@@ -162,8 +153,28 @@ bool startUploadWorker(HWND owner, const UploadJob& job) {
     }
 }
 
+LPARAM postedUploadText(const std::wstring& text) {
+    auto* copy = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, (text.size() + 1) * sizeof(wchar_t)));
+    if (copy) wmemcpy(copy, text.c_str(), text.size() + 1);
+    return reinterpret_cast<LPARAM>(copy);
+}
+
 void freePostedUploadText(LPARAM text) {
     if (text) HeapFree(GetProcessHeap(), 0, reinterpret_cast<void*>(text));
+}
+
+std::wstring takePostedUploadText(LPARAM text) {
+    const auto* posted = reinterpret_cast<const wchar_t*>(text);
+    if (!posted) return std::wstring();
+    std::wstring copy;
+    try {
+        copy = posted;
+    } catch (...) {
+        freePostedUploadText(text);
+        throw;
+    }
+    freePostedUploadText(text);
+    return copy;
 }
 
 long runningUploadWorkers() {

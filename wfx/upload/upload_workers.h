@@ -41,8 +41,13 @@ bool startConnectionCheck(HWND owner, const std::wstring& host);
 // screenshot's file path are taken here, in the plug-in folder of the moment.
 bool startUploadWorker(HWND owner, const UploadJob& job);
 
+// A copy of the text on the process heap, as the lParam of an
+// uploadDoneMessage; 0 without memory.
+LPARAM postedUploadText(const std::wstring& text);
 // Frees the text of an uploadDoneMessage; 0 is allowed.
 void freePostedUploadText(LPARAM text);
+// The text of an uploadDoneMessage, which is freed; 0 gives "".
+std::wstring takePostedUploadText(LPARAM text);
 
 // The checks and uploads whose threads have not ended yet.
 long runningUploadWorkers();
