@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "shared/theme.h"
 #include "support/store_files.h"
 #include "support/viewer_session.h"
+#include "wfx/store/writer_lock.h"
 
 namespace {
 
@@ -275,31 +278,55 @@ TEST(EntryDialogs, AnEmptiedCommentDeletesItsFileAndALongOneCannotGrow) {
     EXPECT_EQ(dialogState(run, 2)["title"], "Tindral - Comment \xE2\x80\x94 Notes");
 }
 
-// The comment file cannot be written (a folder stands where its temporary
-// file would be made): the editor beeps and stays in edit mode with the
+// The comment cannot be saved: its file cannot be written (a folder stands
+// where its temporary file would be made), or another instance keeps the
+// store. The user is told why once, the editor stays in edit mode with the
 // typed text, and the stored comment stays the old one, in memory and on
 // disk.
 TEST(EntryDialogs, ACommentThatCannotBeWrittenStaysInTheEditor) {
-    PluginFolder folder(quietSettings);
-    PreparedStore prepared;
-    prepared.addPinned(folder, 7, L"Hello world", "Work", L"Old note");
-    prepared.write(folder);
-    ASSERT_TRUE(folder.makeFolder(L"sticky\\7.comment.tmp"));
-    const HostRun run = runDialogScript(
-        folder, {"init", watchdog, "exec " + pinnedPath + " properties", "dialog-press 1003", "dialog-key ctrl+e",
-                 "dialog-key end", "dialog-type \" changed\"", "dialog-key ctrl+s",
-                 "dialog-state",  // 0: after the failed save
-                 "dialog-key escape",
-                 "dialog-state",  // 1: discarded
-                 "dialog-key escape", "dialog-press 1", "exec " + pinnedPath + " properties", "dialog-runs",
-                 "dialog-press 1"});
-    SCOPED_TRACE(run.output);
-    const DialogState failed = dialogState(run, 0);
-    EXPECT_EQ(failed["readonly"], "no") << "still editing";
-    EXPECT_EQ(failed["text"], "Old note changed");
-    EXPECT_EQ(dialogState(run, 1)["text"], "Old note");
-    EXPECT_NE(runHolding(dialogRuns(run), "Old note{CR}"), nullptr) << "the old comment stays in memory";
-    EXPECT_EQ(commentFile(folder, 7), utf16EntryFile(L"Old note"));
+    enum class Cause { WriteFails, AnotherInstanceWrites };
+    struct Case {
+        Cause cause;
+        std::string told;  // the start of the one message the user gets
+    };
+    const Case cases[] = {
+        {Cause::WriteFails, "The comment could not be written to the Tindral store"},
+        {Cause::AnotherInstanceWrites, "Another running Total Commander keeps this Tindral store."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        PluginFolder folder(quietSettings);
+        PreparedStore prepared;
+        prepared.addPinned(folder, 7, L"Hello world", "Work", L"Old note");
+        prepared.write(folder);
+        WriterLock otherWriter;
+        if (c.cause == Cause::WriteFails) {
+            ASSERT_TRUE(folder.makeFolder(L"sticky\\7.comment.tmp"));
+        } else {
+            // This test program keeps the store as another instance would.
+            otherWriter = WriterLock::tryTake(folder.path() + L"\\");
+            ASSERT_TRUE(otherWriter.held());
+        }
+        const HostRun run = runDialogScript(
+            folder, {"init", watchdog, "exec " + pinnedPath + " properties", "dialog-press 1003", "dialog-key ctrl+e",
+                     "dialog-key end", "dialog-type \" changed\"", "dialog-key ctrl+s",
+                     "dialog-state",  // 0: after the failed save
+                     "dialog-key ctrl+s", "questions",
+                     "dialog-key escape",
+                     "dialog-state",  // 1: discarded
+                     "dialog-key escape", "dialog-press 1", "exec " + pinnedPath + " properties", "dialog-runs",
+                     "dialog-press 1"});
+        SCOPED_TRACE(run.output);
+        const DialogState failed = dialogState(run, 0);
+        EXPECT_EQ(failed["readonly"], "no") << "still editing";
+        EXPECT_EQ(failed["text"], "Old note changed");
+        const Lines questions = run.outputOf("questions");
+        ASSERT_EQ(questions.size(), 2u) << "one message for two refused saves in a row";
+        EXPECT_EQ(questions[0].rfind("8\tTindral\t" + c.told, 0), 0u) << questions[0];
+        EXPECT_EQ(dialogState(run, 1)["text"], "Old note");
+        EXPECT_NE(runHolding(dialogRuns(run), "Old note{CR}"), nullptr) << "the old comment stays in memory";
+        EXPECT_EQ(commentFile(folder, 7), utf16EntryFile(L"Old note"));
+    }
 }
 
 TEST(EntryDialogs, TheOverviewThroughARowFolder) {
@@ -332,6 +359,46 @@ TEST(EntryDialogs, TheOverviewThroughARowFolder) {
     EXPECT_NE(runHolding(runs, "tindral_host.exe: 2 (100%)"), nullptr);
     EXPECT_NE(runHolding(runs, "Popup hotkey: "), nullptr);
     expectPicture(run, "overview.png");
+}
+
+// The overview tells why the popup hotkey does or does not work: the status
+// the plug-in found when it registered the chord, read from the live dialog.
+TEST(EntryDialogs, TheOverviewShowsThePopupHotkeysStatus) {
+    struct Case {
+        std::string setting;
+        bool heldElsewhere;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"", false, "off"},
+        {"Ctrl+Shift+J", false, "Ctrl+Shift+J - active"},
+        {"Ctrl+Bogus", false, "Ctrl+Bogus - not understood"},
+        {"Ctrl+Shift+J", true, "Ctrl+Shift+J - already used by another program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting + (c.heldElsewhere ? " held elsewhere" : ""));
+        PluginFolder folder(std::string(quietSettings) + "[hotkey]\r\nPopup=" + c.setting + "\r\n");
+        PluginFolder holderFolder;
+        const SharedSignal held("hotkey-held"), done("overview-read");
+        std::optional<HostInBackground> holder;
+        if (c.heldElsewhere) {
+            // A program that is no instance of the file manager holds the chord.
+            holder.emplace(holderFolder, scriptText({"hotkey-hold ctrl+shift+j", "signal " + held.name(),
+                                                            "await " + done.name() + " 60000"}));
+            ASSERT_TRUE(held.wait(30000));
+        }
+        const HostRun run = runDialogScript(
+            folder, {"init", watchdog, "exec \"\\! menu\\! StickyScraps\" properties", "dialog-runs", "dialog-press 1"});
+        SCOPED_TRACE(run.output);
+        done.set();
+        if (holder) expectCleanRun(holder->finish());
+        const std::vector<ReadRun> runs = dialogRuns(run);
+        const auto label = std::find_if(runs.begin(), runs.end(),
+                                        [](const ReadRun& r) { return r.text == "Popup hotkey: "; });
+        ASSERT_TRUE(label != runs.end() && label + 1 != runs.end());
+        const std::string& status = (label + 1)->text;
+        EXPECT_EQ(status.substr(0, status.find("{CR}")), c.status);
+    }
 }
 
 TEST(EntryDialogs, TheCommentsOverviewHasNoOkButtonAndStartsInTheText) {

@@ -399,6 +399,8 @@ const std::pair<const wchar_t*, const wchar_t*> knownTexts[] = {
      L"An index file of the Tindral store could not be read, so it is left untouched and its entries cannot be "
      L"changed until it can be read again. Nothing was changed."},
     {L"StoreReadOnlyNotLoaded", L"The Tindral store has not been loaded, so nothing can be changed yet. Nothing was changed."},
+    {L"PropCommentNotSaved",
+     L"The comment could not be written to the Tindral store, so it was not saved. Your text stays in the editor."},
     {L"ThemeContrastWarning",
      L"WARNING: FontBrightness/BackgroundBrightness combination has too little contrast - safe fallback in use."},
     {L"AgeJustNow", L"just now"},

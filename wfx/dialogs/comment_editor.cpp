@@ -11,6 +11,8 @@
 #include "wfx/core/plugin_settings.h"
 #include "wfx/dialogs/dialog_ids.h"
 #include "wfx/dialogs/rich_edit.h"
+#include "wfx/frame/change_results.h"
+#include "wfx/frame/host_requests.h"
 #include "wfx/frame/virtual_tree.h"
 #include "wfx/store/text_block_ops.h"
 
@@ -25,6 +27,7 @@ struct CommentEditor {
     bool editMode = false;
     HWND control = nullptr;
     WNDPROC previousProc = nullptr;
+    bool refusalTold = false;  // the user was told why a save was refused
 };
 
 CommentEditor* editorOf(HWND dialog) {
@@ -55,14 +58,30 @@ void setEditMode(CommentEditor& editor, bool edit) {
     applyCommentEditorMode(editor.control, edit);
 }
 
-// Stores the typed text through the store. A comment that cannot be written
+// Why a save was refused, in the words the drive uses for a refused change;
+// a failed write has a text of its own.
+std::wstring refusedSaveText(const StoreChange& change) {
+    if (change.status == ChangeStatus::ReadOnly) return readOnlyText(change.readOnly);
+    return translate(L"PropCommentNotSaved",
+                     L"The comment could not be written to the Tindral store, so it was not saved. Your text stays in "
+                     L"the editor.");
+}
+
+// Stores the typed text through the store. A comment that cannot be stored
 // leaves the stored one as it was and keeps the editor in edit mode with the
-// typed text, with a beep, so nothing is lost or half saved unnoticed. An
-// entry that is gone stores nothing and ends edit mode.
+// typed text; the user is told why once per editor, and a beep marks every
+// later refusal, so nothing is lost or half saved unnoticed. An entry that is
+// gone stores nothing and ends edit mode.
 void saveComment(CommentEditor& editor) {
     if (findCommentHolder(store(), editor.target)) {
-        if (!setComment(store(), editor.target.id, controlText(editor.control)).done()) {
-            MessageBeep(MB_ICONWARNING);
+        const StoreChange change = setComment(store(), editor.target.id, controlText(editor.control));
+        if (!change.done()) {
+            if (editor.refusalTold) {
+                MessageBeep(MB_ICONWARNING);
+            } else {
+                editor.refusalTold = true;
+                askHost(frame(), requestMessageOk, refusedSaveText(change));
+            }
             return;
         }
     }

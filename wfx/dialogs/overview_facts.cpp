@@ -5,15 +5,8 @@
 #include "wfx/capture/time_texts.h"
 #include "wfx/core/module.h"
 #include "wfx/dialogs/overview_text.h"
+#include "wfx/shell/hotkey.h"
 #include "wfx/store/storage.h"
-
-namespace {
-
-// The status line of the popup hotkey. The popup hotkey is not part of this
-// build: there is no status, which the overview shows as "off".
-std::wstring popupHotkeyStatus() { return std::wstring(); }
-
-}  // namespace
 
 OverviewFacts currentOverviewFacts() {
     OverviewFacts facts;
@@ -21,7 +14,7 @@ OverviewFacts currentOverviewFacts() {
     facts.pluginFolder = pluginFolder();
     facts.lookoutDuration = lookoutDurationText();
     facts.capturesThisSession = lookoutCaptureCount();
-    facts.hotkeyStatus = popupHotkeyStatus();
+    facts.hotkeyStatus = popupHotkey().status;
     facts.persistHistory = persistHistory();
     facts.historyBytes = historyDiskUsage();
     facts.pinnedBytes = pinnedDiskUsage();
