@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,31 @@ bool keptLaunch(LPTHREAD_START_ROUTINE worker) {
     ++launches;
     lastWorker = CreateThread(nullptr, 0, worker, nullptr, 0, nullptr);
     return lastWorker != nullptr;
+}
+
+// The real calls but for the start-up, which is counted, and the worker's
+// launch, which keeps the thread's handle.
+AutostartCalls countingCalls() {
+    AutostartCalls calls = autostartCalls();
+    calls.startUp = countedStartUp;
+    calls.launchWorker = keptLaunch;
+    return calls;
+}
+
+// What the worker's look-up of the main window's thread gives, and the
+// threads it then asked to hook (the fake installs nothing).
+DWORD lookedUpThread = 0;
+DWORD lookedUpProcess = 0;
+std::vector<DWORD> hookedThreads;
+
+DWORD fakeWindowThread(HWND, DWORD* process) {
+    if (process) *process = lookedUpProcess;
+    return lookedUpThread;
+}
+
+HHOOK recordedHook(HOOKPROC, HINSTANCE, DWORD thread) {
+    hookedThreads.push_back(thread);
+    return nullptr;
 }
 
 // Serves this thread's messages until the condition holds or the time is up.
@@ -91,7 +117,7 @@ protected:
         return lastWorker && WaitForSingleObject(lastWorker, milliseconds) == WAIT_OBJECT_0;
     }
 
-    ScopedCalls<AutostartCalls> fake{autostartCalls(), AutostartCalls{countedStartUp, keptLaunch}};
+    ScopedCalls<AutostartCalls> fake{autostartCalls(), countingCalls()};
     UniqueWindow mainWindow;
 };
 
@@ -157,6 +183,37 @@ TEST_F(AutostartTest, TheWorkerWaitsForAMainWindowThatAppearsLater) {
     ASSERT_TRUE(mainWindow);
     ASSERT_TRUE(pumpUntil([] { return startUps > 0; }, 10000));
     EXPECT_EQ(startUpThread, GetCurrentThreadId());
+}
+
+// A hook with thread 0 would be global: the plug-in would be loaded into
+// every program of the desktop. Only the main window's own thread in this
+// process is ever hooked.
+TEST_F(AutostartTest, OnlyTheMainWindowsThreadOfThisProcessIsHooked) {
+    const DWORD self = GetCurrentProcessId();
+    const DWORD mainThread = GetCurrentThreadId();
+    const struct {
+        const char* what;
+        DWORD thread, process;
+        bool hooked;
+    } cases[] = {
+        {"the window was destroyed after it was found", 0, 0, false},
+        {"no thread, though a process", 0, self, false},
+        {"the handle now names a window of another process", mainThread + 8, self + 8, false},
+        {"the main window of this process", mainThread, self, true},
+    };
+    for (const auto& c : cases) {
+        hookedThreads.clear();
+        lookedUpThread = c.thread;
+        lookedUpProcess = c.process;
+        AutostartCalls calls = autostartCalls();
+        calls.windowThread = fakeWindowThread;
+        calls.installHook = recordedHook;
+        const ScopedCalls<AutostartCalls> lookup(autostartCalls(), calls);
+        autostartWorker(nullptr);
+        const std::vector<DWORD> expected = c.hooked ? std::vector<DWORD>{mainThread} : std::vector<DWORD>{};
+        EXPECT_EQ(hookedThreads, expected) << c.what;
+    }
+    EXPECT_FALSE(autostartHookInstalled());
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // The icons of the panel: which icon an object of the drive asks for, the
-// order of the fallbacks, and the three caches that load every icon once
-// (failures included) and never let go of one.
+// order of the fallbacks, the three caches that load every icon once
+// (failures included) and never let go of one, and which program paths the
+// shell is asked about at all.
 #include "shared/language.h"
 #include "support/scoped_fake.h"
 #include "unit/plugin_folder_fixture.h"
 #include "wfx/frame/icons.h"
+#include "wfx/frame/program_path.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cwctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,11 +21,15 @@ namespace {
 
 HICON fakeIcon(uintptr_t n) { return reinterpret_cast<HICON>(0x10000 + n); }
 
-// The icon files and programs the fake calls find, and every path asked.
+// The icon files and programs the fake calls find, and every path asked;
+// the drives and the files and folders on them, and every look at them.
 struct FakeShell {
     std::map<std::wstring, HICON> files;
     std::map<std::wstring, HICON> programs;
     std::vector<std::wstring> asked;
+    std::map<wchar_t, UINT> drives{{L'C', DRIVE_FIXED}};
+    std::map<std::wstring, DWORD> attributes;
+    std::vector<std::wstring> looked;
 };
 FakeShell& fakeShell() {
     static FakeShell shell;
@@ -40,13 +48,44 @@ HICON fakeProgramIcon(const wchar_t* path) {
     return it == fakeShell().programs.end() ? nullptr : it->second;
 }
 
+UINT fakeDriveType(const wchar_t* root) {
+    fakeShell().looked.push_back(std::wstring(L"drive ") + root);
+    auto it = fakeShell().drives.find(static_cast<wchar_t>(towupper(root[0])));
+    return it == fakeShell().drives.end() ? DRIVE_NO_ROOT_DIR : it->second;
+}
+
+DWORD fakeFileAttributes(const wchar_t* path) {
+    fakeShell().looked.push_back(std::wstring(L"attributes ") + path);
+    auto it = fakeShell().attributes.find(path);
+    return it == fakeShell().attributes.end() ? INVALID_FILE_ATTRIBUTES : it->second;
+}
+
+// Puts a file on the fake drives, with the folders it is in.
+void putFile(const std::wstring& path, DWORD attributes = FILE_ATTRIBUTE_ARCHIVE) {
+    fakeShell().attributes[path] = attributes;
+    for (size_t end = path.rfind(L'\\'); end != std::wstring::npos && end > 2; end = path.rfind(L'\\', end - 1)) {
+        fakeShell().attributes.emplace(path.substr(0, end), FILE_ATTRIBUTE_DIRECTORY);
+    }
+}
+
+// A program on the fake drives; the shell gives it this icon (none: null).
+void installProgram(const std::wstring& path, HICON icon) {
+    putFile(path);
+    if (icon) fakeShell().programs[path] = icon;
+}
+
+bool askedShell(const std::wstring& path) {
+    const auto& asked = fakeShell().asked;
+    return std::find(asked.begin(), asked.end(), L"program " + path) != asked.end();
+}
+
 class PanelIcons : public PluginFolderFixture {
 protected:
     void SetUp() override {
         PluginFolderFixture::SetUp();
         forgetIconsForTesting();
         fakeShell() = FakeShell{};
-        fakes_.emplace(iconCalls(), IconCalls{fakeIconFromFile, fakeProgramIcon});
+        fakes_.emplace(iconCalls(), IconCalls{fakeIconFromFile, fakeProgramIcon, fakeDriveType, fakeFileAttributes});
     }
     void TearDown() override {
         fakes_.reset();
@@ -182,7 +221,7 @@ TEST_F(PanelIcons, EachStepFallsBackToTheNext) {
         forgetIconsForTesting();
         fakeShell() = FakeShell{};
         if (c.linked) provideIconFile(L"linked", fakeIcon(1));
-        if (c.program) fakeShell().programs[L"C:\\Apps\\app.exe"] = fakeIcon(2);
+        if (c.program) installProgram(L"C:\\Apps\\app.exe", fakeIcon(2));
         if (c.configured) fakeShell().files[L"C:\\Icons\\mine.ico"] = fakeIcon(3);
         if (c.alien) provideIconFile(L"alien_fallback", fakeIcon(4));
         EXPECT_EQ(iconFor(linkedEntry), c.expected) << c.what;
@@ -199,7 +238,8 @@ TEST_F(PanelIcons, RowsShowTheirOwnIconOrTheHostsDefault) {
 
 TEST_F(PanelIcons, EveryIconFileAndProgramIsAskedOnceAndFailuresAreRemembered) {
     provideIconFile(L"menu", fakeIcon(1));
-    fakeShell().programs[L"C:\\A\\a.exe"] = fakeIcon(2);
+    installProgram(L"C:\\A\\a.exe", fakeIcon(2));
+    installProgram(L"C:\\Gone\\b.exe", nullptr);
     for (int round = 0; round < 3; ++round) {
         EXPECT_EQ(loadIconFile(L"menu"), fakeIcon(1));
         EXPECT_EQ(loadIconFile(L"clear"), nullptr);
@@ -233,6 +273,118 @@ TEST_F(PanelIcons, TheFallbackIsChosenOnceFromTheCleanedSetting) {
     EXPECT_EQ(fakeShell().asked, asked) << "the setting's first 259 characters, then alien_fallback";
     provideIconFile(L"alien_fallback", fakeIcon(9));
     EXPECT_EQ(fallbackIcon(), nullptr) << "a missing fallback is remembered too";
+}
+
+// ------------------------------------------------ what reaches the shell
+
+// The shell connects to the server of a network path, and sends the user's
+// credentials, while the host's panel waits: only an existing program on a
+// local drive is asked for its icon. A path refused for its shape is not even
+// looked at on disk.
+TEST_F(PanelIcons, OnlyExistingProgramsOnLocalDrivesReachTheShell) {
+    fakeShell().drives = {
+        {L'C', DRIVE_FIXED}, {L'D', DRIVE_REMOVABLE}, {L'E', DRIVE_CDROM}, {L'U', DRIVE_UNKNOWN}, {L'Z', DRIVE_REMOTE}};
+    const std::wstring longFolder = L"C:\\" + std::wstring(246, L'l');
+    const std::wstring longest = longFolder + L"\\ppppp.exe";  // 259 characters
+    const std::wstring tooLong = longFolder + L"\\pppppp.exe";
+    const std::vector<std::wstring> programs = {
+        L"C:\\Tools\\editor.exe", L"C:\\Tools\\Setup.EXE", L"c:\\tools\\lower.exe", L"D:\\Portable\\tool.exe",
+        L"E:\\setup.exe",         L"U:\\odd.exe",         L"Z:\\Share\\remote.exe", L"C:\\Tools\\nul.exe",
+        L"C:\\Tools\\readme.txt", L"C:\\Tools\\editor.lnk", L"C:\\Tools\\editor.exe.lnk", longest,
+        tooLong};
+    for (const std::wstring& program : programs) installProgram(program, fakeIcon(1));
+    putFile(L"C:\\Tools\\folder.exe", FILE_ATTRIBUTE_DIRECTORY);
+    fakeShell().programs[L"C:\\Tools\\folder.exe"] = fakeIcon(1);
+    installProgram(L"C:\\Junction\\tool.exe", fakeIcon(1));
+    fakeShell().attributes[L"C:\\Junction"] = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    installProgram(L"C:\\Tools\\linked.exe", fakeIcon(1));
+    fakeShell().attributes[L"C:\\Tools\\linked.exe"] = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
+    installProgram(L"C:\\Cloud\\synced.exe", fakeIcon(1));
+    fakeShell().attributes[L"C:\\Cloud\\synced.exe"] = FILE_ATTRIBUTE_ARCHIVE | fileAttributeRecallOnDataAccess;
+    installProgram(L"C:\\Cloud\\offline.exe", fakeIcon(1));
+    fakeShell().attributes[L"C:\\Cloud\\offline.exe"] = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_OFFLINE;
+    installProgram(L"C:\\Cloud\\onopen.exe", fakeIcon(1));
+    fakeShell().attributes[L"C:\\Cloud\\onopen.exe"] = FILE_ATTRIBUTE_ARCHIVE | fileAttributeRecallOnOpen;
+
+    enum Outcome { shell, refusedOnDisk, refusedByShape };
+    const struct {
+        std::wstring path;
+        Outcome outcome;
+    } cases[] = {
+        {L"C:\\Tools\\editor.exe", shell},
+        {L"C:\\Tools\\Setup.EXE", shell},
+        {L"c:\\tools\\lower.exe", shell},
+        {L"D:\\Portable\\tool.exe", shell},
+        {L"E:\\setup.exe", shell},
+        {longest, shell},
+        // On disk, but not a local program.
+        {L"Z:\\Share\\remote.exe", refusedOnDisk},  // a mapped network drive
+        {L"Y:\\Tools\\editor.exe", refusedOnDisk},  // no such drive
+        {L"U:\\odd.exe", refusedOnDisk},
+        {L"C:\\Tools\\missing.exe", refusedOnDisk},
+        {L"C:\\Tools\\folder.exe", refusedOnDisk},
+        {L"C:\\Junction\\tool.exe", refusedOnDisk},  // the folder may lead to a server
+        {L"C:\\Tools\\linked.exe", refusedOnDisk},
+        {L"C:\\Cloud\\synced.exe", refusedOnDisk},  // a placeholder fetched from the cloud
+        {L"C:\\Cloud\\offline.exe", refusedOnDisk},
+        {L"C:\\Cloud\\onopen.exe", refusedOnDisk},
+        // Network, device and relative paths, other kinds of file.
+        {L"\\\\server\\share\\editor.exe", refusedByShape},
+        {L"\\\\?\\UNC\\server\\share\\editor.exe", refusedByShape},
+        {L"\\\\?\\C:\\Tools\\editor.exe", refusedByShape},
+        {L"\\\\.\\C:\\Tools\\editor.exe", refusedByShape},
+        {L"\\??\\C:\\Tools\\editor.exe", refusedByShape},
+        {L"\\\\host@8080\\DavWWWRoot\\editor.exe", refusedByShape},
+        {L"//server/share/editor.exe", refusedByShape},
+        {L"C:/Tools/editor.exe", refusedByShape},
+        {L"C:Tools\\editor.exe", refusedByShape},
+        {L"\\Tools\\editor.exe", refusedByShape},
+        {L"Tools\\editor.exe", refusedByShape},
+        {L"editor.exe", refusedByShape},
+        {L"C:\\Tools\\..\\Tools\\editor.exe", refusedByShape},
+        {L"C:\\Tools\\editor.exe:hidden.exe", refusedByShape},
+        {L"C:\\Tools\\nul.exe", refusedByShape},
+        {L"C:\\Tools\\readme.txt", refusedByShape},
+        {L"C:\\Tools\\editor.lnk", refusedByShape},
+        {L"C:\\Tools\\editor.exe.lnk", refusedByShape},
+        {tooLong, refusedByShape},
+        {L"", refusedByShape},
+    };
+    ASSERT_EQ(longest.size(), 259u);
+    for (const auto& c : cases) {
+        fakeShell().asked.clear();
+        fakeShell().looked.clear();
+        const HICON icon = sourceIcon(c.path);
+        EXPECT_EQ(icon, c.outcome == shell ? fakeIcon(1) : nullptr) << toUtf8(c.path);
+        EXPECT_EQ(askedShell(c.path), c.outcome == shell) << toUtf8(c.path);
+        if (c.outcome == refusedByShape) {
+            EXPECT_EQ(fakeShell().looked, std::vector<std::wstring>{}) << toUtf8(c.path);
+        } else {
+            EXPECT_NE(fakeShell().looked, std::vector<std::wstring>{}) << toUtf8(c.path);
+        }
+    }
+}
+
+// Icons are window-system objects with a quota per process that the host
+// shares: an index that names thousands of programs must not use it up.
+TEST_F(PanelIcons, BeyondTheRememberedProgramsNewOnesGetTheFallbackUnasked) {
+    provideIconFile(L"alien_fallback", fakeIcon(9));
+    ASSERT_EQ(fallbackIcon(), fakeIcon(9));
+    auto program = [](size_t n) { return L"C:\\Apps\\p" + std::to_wstring(n) + L".exe"; };
+    for (size_t n = 0; n <= maxSourceIconPaths; ++n) {
+        if (n % 2 == 0) installProgram(program(n), fakeIcon(100 + n));  // the odd ones are missing
+    }
+    for (size_t n = 0; n < maxSourceIconPaths; ++n) {
+        EXPECT_EQ(sourceIcon(program(n)), n % 2 == 0 ? fakeIcon(100 + n) : nullptr) << n;
+    }
+    fakeShell().asked.clear();
+    fakeShell().looked.clear();
+    const std::wstring late = program(maxSourceIconPaths);
+    EXPECT_EQ(sourceIcon(late), nullptr);
+    EXPECT_EQ(iconFor(IconPlan{nullptr, false, late}), fakeIcon(9));
+    EXPECT_EQ(sourceIcon(program(0)), fakeIcon(100)) << "the remembered ones stay";
+    EXPECT_EQ(fakeShell().asked, std::vector<std::wstring>{}) << "no shell call beyond the limit";
+    EXPECT_EQ(fakeShell().looked, std::vector<std::wstring>{}) << "nor a look at the disk";
 }
 
 // ---------------------------------------------------------- the real calls

@@ -6,6 +6,7 @@
 #include "wfx/frame/get_file.h"
 #include "wfx/frame/linked_entries.h"
 #include "wfx/frame/panel_entry.h"
+#include "wfx/frame/program_path.h"
 #include "wfx/frame/virtual_tree.h"
 
 #include <shellapi.h>
@@ -22,10 +23,37 @@ HICON loadSmallIconFile(const wchar_t* path) {
     return static_cast<HICON>(LoadImageW(nullptr, path, IMAGE_ICON, iconSize, iconSize, LR_LOADFROMFILE));
 }
 
+// For its life, file system errors on this thread fail quietly instead of
+// showing the system's "no disk in the drive" box, which would stop the
+// host's main thread until the user answers it.
+class QuietFileErrors {
+public:
+    QuietFileErrors() { set_ = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_); }
+    ~QuietFileErrors() {
+        if (set_) SetThreadErrorMode(previous_, nullptr);
+    }
+    QuietFileErrors(const QuietFileErrors&) = delete;
+    QuietFileErrors& operator=(const QuietFileErrors&) = delete;
+
+private:
+    DWORD previous_ = 0;
+    bool set_ = false;
+};
+
 HICON shellSmallIcon(const wchar_t* path) {
+    const QuietFileErrors quiet;
     SHFILEINFOW info{};
     if (!SHGetFileInfoW(path, 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON)) return nullptr;
     return info.hIcon;
+}
+
+UINT driveTypeOf(const wchar_t* root) {
+    return GetDriveTypeW(root);
+}
+
+DWORD attributesOf(const wchar_t* path) {
+    const QuietFileErrors quiet;
+    return GetFileAttributesW(path);
 }
 
 // The rows and fixed folders in the order their names are tested, with the
@@ -74,10 +102,23 @@ HICON cached(std::map<std::wstring, HICON>& cache, const std::wstring& key, Make
     return icon;
 }
 
+// Whether the program at a path of the right shape may be shown to the
+// shell: its drive is in the machine, and every folder on the way and the
+// file itself are plain local ones.
+bool isLocalProgram(const std::wstring& path) {
+    const wchar_t root[] = {path[0], L':', L'\\', L'\0'};
+    if (!isLocalDriveType(iconCalls().driveType(root))) return false;
+    const std::vector<std::wstring> steps = pathSteps(path);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (!isLocalStep(iconCalls().fileAttributes(steps[i].c_str()), i + 1 == steps.size())) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 IconCalls& iconCalls() {
-    static IconCalls calls{loadSmallIconFile, shellSmallIcon};
+    static IconCalls calls{loadSmallIconFile, shellSmallIcon, driveTypeOf, attributesOf};
     return calls;
 }
 
@@ -122,7 +163,13 @@ HICON loadIconFile(const std::wstring& name) {
 }
 
 HICON sourceIcon(const std::wstring& path) {
-    return cached(caches().sources, path, [&] { return iconCalls().programIcon(path.c_str()); });
+    // A path of another shape is refused before the cache: it costs nothing
+    // to refuse again and takes no place in the cache.
+    if (!hasLocalProgramShape(path)) return nullptr;
+    std::map<std::wstring, HICON>& sources = caches().sources;
+    if (sources.size() >= maxSourceIconPaths && sources.find(path) == sources.end()) return nullptr;
+    return cached(sources, path,
+                  [&] { return isLocalProgram(path) ? iconCalls().programIcon(path.c_str()) : nullptr; });
 }
 
 HICON fallbackIcon() {

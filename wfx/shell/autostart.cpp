@@ -29,6 +29,14 @@ bool launchThread(LPTHREAD_START_ROUTINE worker) {
     return true;
 }
 
+DWORD threadOfWindow(HWND window, DWORD* process) {
+    return GetWindowThreadProcessId(window, process);
+}
+
+HHOOK installGetMessageHook(HOOKPROC procedure, HINSTANCE module, DWORD thread) {
+    return SetWindowsHookExW(WH_GETMESSAGE, procedure, module, thread);
+}
+
 // Whoever takes the hook out of the slot removes it, once.
 void removeHook() {
     if (const HHOOK hook = autostartHook.exchange(nullptr)) UnhookWindowsHookEx(hook);
@@ -66,7 +74,7 @@ HWND waitForMainWindow() {
 }  // namespace
 
 AutostartCalls& autostartCalls() {
-    static AutostartCalls calls{runStartUp, launchThread};
+    static AutostartCalls calls{runStartUp, launchThread, threadOfWindow, installGetMessageHook};
     return calls;
 }
 
@@ -89,9 +97,15 @@ void requestAutostart() {
 DWORD WINAPI autostartWorker(void*) {
     const HWND mainWindow = waitForMainWindow();
     if (!mainWindow) return 0;
-    const DWORD mainThread = GetWindowThreadProcessId(mainWindow, nullptr);
+    DWORD process = 0;
+    const DWORD mainThread = autostartCalls().windowThread(mainWindow, &process);
+    // A hook for thread 0 is global and would load the plug-in into every
+    // program of the desktop. A window destroyed since it was found gives 0,
+    // and a reused handle may name a window of another process: then nothing
+    // is hooked, and the file manager's own initialisation starts Lookout.
+    if (mainThread == 0 || process != GetCurrentProcessId()) return 0;
     autostartMessage.store(RegisterWindowMessageW(autostartMessageName));
-    const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, autostartHookProc, moduleHandle(), mainThread);
+    const HHOOK hook = autostartCalls().installHook(autostartHookProc, moduleHandle(), mainThread);
     if (!hook) return 0;
     autostartHook.store(hook);
     // FsInitW may have come while the hook was being installed.

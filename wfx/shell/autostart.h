@@ -14,6 +14,11 @@ struct AutostartCalls {
     void (*startUp)();  // the once-only start-up sequence
     // Starts the worker thread; false when it cannot be started.
     bool (*launchWorker)(LPTHREAD_START_ROUTINE worker);
+    // The thread that owns the window and, in `process`, its process; 0 for
+    // both when the window is gone.
+    DWORD (*windowThread)(HWND window, DWORD* process);
+    // Installs the message-retrieval hook on one thread; null on failure.
+    HHOOK (*installHook)(HOOKPROC procedure, HINSTANCE module, DWORD thread);
 };
 AutostartCalls& autostartCalls();
 
@@ -26,7 +31,8 @@ void requestAutostart();
 // The worker: looks for the main window for about 30 seconds, hooks its
 // thread's message retrieval and posts the autostart message every 250 ms
 // (for about 60 seconds) until the start-up has run. A hook that has not
-// fired when it gives up is removed again.
+// fired when it gives up is removed again. Only a thread of this process is
+// ever hooked: when the window's thread cannot be had, the worker ends.
 DWORD WINAPI autostartWorker(void*);
 
 // What FsInitW does after its start-up: removes the hook if it is still
