@@ -1,7 +1,8 @@
 // The icons the host's panel shows: rows and fixed folders get the icon files
 // of the "icons" folder beside the plug-in, an entry the icon of the program
-// it was copied from (when that is a file on a local drive), pinned entries and screenshots filed together the
-// "linked" icon, and everything else the fallback icon. Every icon handed
+// it was copied from (when that is a file on a local drive), pinned entries
+// and screenshots filed together the "linked" icon, and everything else the
+// fallback icon. Every icon handed
 // out is kept for the life of the process and never destroyed, so the host
 // must not destroy it either (it is given with FS_ICON_EXTRACTED); the caches
 // only ever hold icons that are alive.
