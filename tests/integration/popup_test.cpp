@@ -165,6 +165,14 @@ protected:
 
 const Lines pasteKeys = {"down 0x11", "down 0x56", "up 0x56", "up 0x11"};
 
+void sendKey(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
 Lines lastKeys(const Lines& keys, size_t count) {
     return Lines(keys.end() - static_cast<std::ptrdiff_t>(std::min(count, keys.size())), keys.end());
 }
@@ -175,7 +183,7 @@ TEST_F(Paste, TheChosenClipIsPastedIntoTheProgramInFrontAndNotCapturedAgain) {
                                               await(checked), "menu-show", "clip-read", "list \\"}));
     ASSERT_TRUE(armed.wait(waitMs));
     pressHotkeyOnXSide();
-    const bool pasted = target.waitForText(greeting, 15000);
+    const bool pasted = target.waitForText(greeting, 15000) && target.waitForLastKeys(pasteKeys, 15000);
     const HWND front = GetForegroundWindow();
     checked.set();
     const HostRun run = host.finish();
@@ -238,29 +246,32 @@ TEST_F(Paste, WithoutAutoPasteTheClipOnlyGoesOnTheClipboard) {
     EXPECT_EQ(listedNames(run, "list \\").size(), 3u) << run.output;
 }
 
+// A Shift the user holds when the paste is sent is let go first, so the
+// program in front sees Ctrl+V and not Ctrl+Shift+V. Here Shift goes down as
+// the program in front gets the focus back from the closed menu: the menu's
+// thread never sees that key, only the keyboard's present state shows it.
 TEST_F(Paste, AShiftStillHeldWhenThePasteIsSentIsReleasedFirst) {
     ASSERT_TRUE(target.edit());
-    // The user keeps Shift down after the hotkey; the clip is chosen with the
-    // arrow keys and Enter, which Shift does not change.
+    // The clip is chosen with the arrow keys and Enter, which Shift does not
+    // change.
     HostInBackground host(folder, scriptText({"init", "menu-watch 30000 down down enter", signal(armed),
-                                              "wait-menu 30000", await(checked)}));
+                                              "wait-menu 30000", await(checked), "menu-show"}));
     ASSERT_TRUE(armed.wait(waitMs));
-    ASSERT_TRUE(target.takeXFocus());
-    // Shift pressed and let go once on the X side first: the paste's own
-    // release of Shift in an earlier run leaves Wine's idea of the key out of
-    // step with X's until X reports the key again.
-    runLinuxCommand("xdotool keydown shift keyup shift");
-    const LinuxCommandResult pressed = runLinuxCommand("xdotool keydown ctrl shift v keyup v ctrl");
-    const bool pasted = target.waitForText(greeting, 15000);
-    const Lines keys = target.keys();
-    runLinuxCommand("xdotool keyup shift");
+    target.pressOnNextActivation(VK_SHIFT);
+    pressHotkeyOnXSide();
+    Lines expected = {"up 0x10"};
+    expected.insert(expected.end(), pasteKeys.begin(), pasteKeys.end());
+    const bool pasted = target.waitForText(greeting, 15000) && target.waitForLastKeys(expected, 15000);
+    // A Shift left down by a failed paste would change the keys of the tests
+    // that follow.
+    if (GetAsyncKeyState(VK_SHIFT) & 0x8000) sendKey(VK_SHIFT, true);
     checked.set();
     const HostRun run = host.finish();
     expectCleanRun(run);
-    EXPECT_EQ(pressed.exitCode, 0) << pressed.output;
-    EXPECT_TRUE(pasted) << toUtf8(target.text()) << "\n" << run.output;
-    Lines expected = {"up 0x10"};
-    expected.insert(expected.end(), pasteKeys.begin(), pasteKeys.end());
+    const Lines keys = target.keys();
+    std::string received;
+    for (const std::string& key : keys) received += key + ", ";
+    EXPECT_TRUE(pasted) << toUtf8(target.text()) << "\nevery key received: " << received << "\n" << run.output;
     EXPECT_EQ(lastKeys(keys, 5), expected);
 }
 

@@ -1,5 +1,6 @@
 #include "target_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -40,8 +41,21 @@ LRESULT CALLBACK editProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     return CallWindowProcW(original, edit, message, wParam, lParam);
 }
 
+void pressKey(WORD key) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    SendInput(1, &input, sizeof input);
+}
+
 LRESULT CALLBACK targetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            auto* armed = reinterpret_cast<std::atomic<WORD>*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+            if (const WORD key = armed ? armed->exchange(0) : 0) pressKey(key);
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_SIZE:
         if (HWND edit = GetWindow(window, GW_CHILD)) MoveWindow(edit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
         return 0;
@@ -86,6 +100,7 @@ void TargetWindow::run() {
     window_ = CreateWindowExW(0, targetClass, title_.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 300, 500, 200,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (window_) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&keyOnActivation_));
         edit_ = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 500, 200,
                                 window_, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
@@ -127,6 +142,18 @@ std::vector<std::string> TargetWindow::keys() const {
     KeyLog& log = keyLogOf(edit_);
     std::lock_guard<std::mutex> guard(log.lock);
     return log.lines;
+}
+
+bool TargetWindow::waitForLastKeys(const std::vector<std::string>& expected, unsigned long timeoutMs) const {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const std::vector<std::string> received = keys();
+        if (received.size() >= expected.size() &&
+            std::equal(expected.begin(), expected.end(), received.end() - static_cast<std::ptrdiff_t>(expected.size())))
+            return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(20);
+    }
 }
 
 bool TargetWindow::takeXFocus() const {

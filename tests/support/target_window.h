@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,14 @@ public:
     // The keys the edit control received, one a line: "down 0x11", "up 0x56"
     // (WM_SYSKEY* as "sysdown", "sysup").
     std::vector<std::string> keys() const;
+    // Waits until the last keys received are `expected`; false after
+    // timeoutMs. A text arrives with its key-down, before the key-ups that
+    // follow it.
+    bool waitForLastKeys(const std::vector<std::string>& expected, unsigned long timeoutMs) const;
+    // The next time the window is activated, it presses `key` (a key-down
+    // through SendInput, as the user pressing it) before anything else can
+    // run; the key stays down.
+    void pressOnNextActivation(WORD key) { keyOnActivation_ = key; }
     // Gives the window the X keyboard focus with xdotool (as a user clicking
     // it would), so that keys typed on the X side reach Wine. False when
     // xdotool failed.
@@ -40,5 +49,6 @@ private:
     HWND window_ = nullptr;
     HWND edit_ = nullptr;
     HANDLE ready_ = nullptr;
+    std::atomic<WORD> keyOnActivation_{0};
     std::thread thread_;
 };

@@ -127,6 +127,9 @@ void runAutoPaste() {
     PopupState& p = popup();
     KillTimer(p.hostWindow, pasteTimerId);
     if (!p.pasteTarget || GetForegroundWindow() != p.pasteTarget) return;
-    std::vector<INPUT> inputs = pasteKeySequence([](int key) { return GetKeyState(key) < 0; });
+    // The keys as they are held now: this thread's own view of the keyboard
+    // stopped following it when the menu closed and the target took the
+    // foreground.
+    std::vector<INPUT> inputs = pasteKeySequence([](int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; });
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
