@@ -16,6 +16,7 @@
 
 #include "support/scoped_fake.h"
 #include "shared/win_handles.h"
+#include "support/host_session.h"
 #include "support/temp_folder.h"
 #include "support/upload_route.h"
 #include "support/upload_server.h"
@@ -486,6 +487,41 @@ TEST_F(Uploads, SeveralWorkersAtOnceShareTheLoadedLibrary) {
     EXPECT_EQ(links.size(), uploads);
     EXPECT_EQ(links, recorded);
     ASSERT_TRUE(waitForWorkersToEnd());
+}
+
+// ---- The plug-in unloaded while a worker waits ------------------------------
+
+// The file manager may unload the plug-in while a connection check still
+// waits for a server that never answers. The stand-in opens the properties
+// of an entry (which starts the check), closes them, unloads the plug-in,
+// and serves its messages on past the moment the check gives up: the
+// worker's return, and the plug-in's windows, must find their code mapped.
+// WinHTTP's default proxy is taken from http_proxy, so the built plug-in's
+// check goes to the silent server without knowing it.
+TEST_F(Uploads, UnloadingThePluginWhileACheckWaitsLeavesTheFileManagerRunning) {
+    using Lines = std::vector<std::string>;
+    const PluginFolder folder("[cloud_upload]\r\nEnabled=1\r\n[cloud_upload_pastebin]\r\nApiKey=" + pasteKey + "\r\n");
+    const SharedSignal gaveUp("check-gave-up");
+    const size_t closedBefore = server->silentConnectionsClosed();
+    HostInBackground host(folder,
+                          scriptText({"setenv http_proxy http://127.0.0.1:" + std::to_string(server->port("silent")),
+                                      "init", "clip-text \"Upload me\"", waitListed("\\", "Upload me_1.scrap"),
+                                      "close-dialogs 30000", "exec \"\\Upload me_1.scrap\" properties",
+                                      "dialog-state", "dialog-press 1", "unload",
+                                      "await " + gaveUp.name() + " " + std::to_string(postWaitMs / 2) + " sent-only", "sleep 2000",
+                                      "pump 500", "echo alive"}),
+                          postWaitMs);
+    const ULONGLONG end = GetTickCount64() + postWaitMs / 2;
+    while (server->silentConnectionsClosed() == closedBefore && GetTickCount64() < end) Sleep(50);
+    const bool closed = server->silentConnectionsClosed() > closedBefore;
+    gaveUp.set();
+    const HostRun run = host.finish();
+    SCOPED_TRACE(run.output);
+    EXPECT_TRUE(closed) << "the check never reached the silent server, or never gave up";
+    EXPECT_NE(run.output.find("Checking connection"), std::string::npos) << "the check was under way";
+    EXPECT_EQ(run.outputOf("unload"), Lines{"module still loaded"});
+    EXPECT_EQ(run.outputOf("echo alive"), Lines{"alive"});
+    expectCleanRun(run);
 }
 
 }  // namespace

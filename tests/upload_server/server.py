@@ -123,16 +123,32 @@ def tls_server(scenario, work, certs, cert_name):
     return server.server_address[1]
 
 
-def silent_server():
+def silent_server(work):
+    """Accepts connections and never answers. What the client sends is read
+    and dropped; when the client gives up and closes its end, the file
+    silent-closed-<number> appears in the work folder."""
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
     held = []
+    closings = itertools.count(1)
+
+    def drain(connection):
+        try:
+            while connection.recv(4096):
+                pass
+        except OSError:
+            pass
+        try:
+            open(os.path.join(work, f"silent-closed-{next(closings)}"), "w").close()
+        except OSError:
+            pass  # the run is over
 
     def accept():
         while True:
             connection, _ = listener.accept()
-            held.append(connection)  # kept open, never read or written
+            held.append(connection)  # kept open, never written
+            threading.Thread(target=drain, args=(connection,), daemon=True).start()
 
     threading.Thread(target=accept, daemon=True).start()
     return listener.getsockname()[1], held
@@ -149,7 +165,7 @@ def main():
     for scenario in list(POST_ANSWERS) + list(HEAD_ANSWERS):
         cert = "untrusted" if scenario == "untrusted" else "localhost"
         ports[scenario] = tls_server(scenario, args.work, args.certs, cert)
-    ports[SILENT], _held = silent_server()
+    ports[SILENT], _held = silent_server(args.work)
 
     listing = os.path.join(args.work, "ports")
     with open(listing + ".tmp", "w") as f:
