@@ -44,7 +44,7 @@ bool isHostCharacter(wchar_t c) {
 }
 
 // Printable ASCII that may stand in a link as the clipboard hands it on:
-// no blank, no backslash, no quote or angle bracket.
+// no blank, backslash, quote, angle bracket or backtick.
 bool isLinkCharacter(wchar_t c) {
     return c > L' ' && c < 0x7F && c != L'\\' && c != L'"' && c != L'<' && c != L'>' && c != L'`';
 }
