@@ -56,18 +56,19 @@ void runToastLabel(const uint8_t* data, size_t size) {
 void runUploadAnswers(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
     const UploadAnswer paste = readPasteAnswer(body);
-    if (paste.succeeded) {
-        fuzzCheck(paste.text.rfind(L"https://", 0) == 0 || paste.text.rfind(L"http://", 0) == 0,
-                  "a paste link that is not a web address");
-    }
+    if (paste.succeeded) fuzzCheck(isShareableLink(paste.text), "a paste link that is not a shareable https:// link");
     const UploadAnswer image = readImageAnswer(body);
-    if (image.succeeded) fuzzCheck(image.text.find(L'"') == std::wstring::npos, "an image link holds a double quote");
-    // The secrets of the request are masked in whatever the answer shows.
+    if (image.succeeded) {
+        fuzzCheck(isShareableLink(image.text), "an image link that is not a shareable https:// link");
+        fuzzCheck(image.text.find(L'"') == std::wstring::npos, "an image link holds a double quote");
+    }
+    // The secrets of the request (of the length that is masked) are masked
+    // in whatever the answer shows.
     const size_t cut = size / 3;
     std::wstring secret(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(cut, 40)));
     secret.erase(std::remove(secret.begin(), secret.end(), L'*'), secret.end());
     const std::wstring masked = maskSecrets(paste.text + image.text, {secret});
-    if (!secret.empty()) fuzzCheck(masked.find(secret) == std::wstring::npos, "a secret shown unmasked");
+    if (secret.size() >= 8) fuzzCheck(masked.find(secret) == std::wstring::npos, "a secret shown unmasked");
 }
 
 bool formSafe(char c) {

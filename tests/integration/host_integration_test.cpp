@@ -62,6 +62,21 @@ TEST(Autostart, AfterTheFileManagerInitialisedThePluginOnlyThePinIsLeft) {
     EXPECT_EQ(plain.outputOf("unload"), Lines{"module unloaded"});
 }
 
+// A file manager may free the plug-in it initialised; Lookout's window and
+// its procedure stay, and so does the module with them: the next copy is
+// taken as before.
+TEST(Unload, LookoutGoesOnAfterTheFileManagerFreedThePlugin) {
+    PluginFolder folder;
+    const std::string history = scriptArgument(toUtf8(folder.file(L"history")));
+    const std::string limit = " " + std::to_string(waitLimitMs);
+    const HostRun run = runHost(folder, scriptText({"init", "clip-text Before", "wait-files " + history + " 1" + limit,
+                                                     "unload", "clip-text After", "wait-files " + history + " 2" + limit,
+                                                     "echo alive"}));
+    expectFlawless(run);
+    EXPECT_EQ(run.outputOf("unload"), Lines{"module still loaded"});
+    EXPECT_EQ(run.outputOf("echo alive"), Lines{"alive"});
+}
+
 TEST(Autostart, TheFileManagersInitialisationEndsTheWorkersPostingAndRemovesTheHook) {
     PluginFolder folder;
     // The main thread takes no message while the worker hooks it and posts;

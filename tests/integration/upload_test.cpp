@@ -16,6 +16,7 @@
 
 #include "support/scoped_fake.h"
 #include "shared/win_handles.h"
+#include "support/host_session.h"
 #include "support/temp_folder.h"
 #include "support/upload_route.h"
 #include "support/upload_server.h"
@@ -243,6 +244,86 @@ TEST_F(Uploads, ImageAnswerWithoutAReadableUrlIsAFailureWithTheAnswer) {
     }
 }
 
+// ---- Answers not to be believed ---------------------------------------------
+
+// At most 200 characters of a text, for the messages of a failed check.
+std::string shortened(const std::wstring& text) {
+    if (text.size() <= 200) return toUtf8(text);
+    return toUtf8(text.substr(0, 200)) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
+// The limits of a POST with a shorter time for the whole answer, or for
+// each wait of WinHTTP; 0 keeps the default.
+HttpPostLimits shorterLimits(DWORD answerMs, DWORD receiveMs) {
+    HttpPostLimits limits;
+    if (answerMs) limits.answerMs = answerMs;
+    if (receiveMs) limits.receiveMs = receiveMs;
+    return limits;
+}
+
+// The answers of a server that misbehaves, or gives a link that must not
+// reach the clipboard, are failures with a clear text; a link is handed on
+// as received. Each case records one request.
+TEST_F(Uploads, AnswersThatCannotBeBelievedAreFailuresAndLinksAreGivenAsReceived) {
+    const std::wstring unexpected = L"unexpected ImgBB response: ";
+    struct Case {
+        std::string scenario;
+        bool image;
+        std::string settings;  // added to the enabled settings
+        HttpPostLimits limits;
+        bool succeeded;
+        std::wstring text;  // {n}: the number of the request sent
+    };
+    const HttpPostLimits usual;
+    const Case cases[] = {
+        {"endless-chunked", false, "", usual, false, L"response larger than 1048576 bytes"},
+        {"trickle", false, "", shorterLimits(2000, 0), false, L"no complete response within 2000 ms"},
+        {"short-body", false, "", usual, false, L"response shorter than its Content-Length (23 of 40 bytes)"},
+        // Not followed: the form would go out again in plain text.
+        {"redirect-http", false, "", usual, false, L"HTTP 302"},
+        {"image-file-url", true, "", usual, false, unexpected + LR"x({"data":{"url":"file:\/\/\/C:\/x"},"success":true})x"},
+        {"image-javascript-url", true, "", usual, false,
+         unexpected + LR"x({"data":{"url":"javascript:alert(document.cookie)"},"success":true})x"},
+        {"image-unc-url", true, "", usual, false,
+         unexpected + LR"x({"data":{"url":"\\\\host\\share\\x.bmp"},"success":true})x"},
+        {"image-empty-url", true, "", usual, false, unexpected + LR"x({"data":{"url":""},"success":true})x"},
+        // The account's keys are masked in failure texts only, and a key too
+        // short to be a secret not even there.
+        {"paste-user-key-link", false, "UserKey=usr-K3y-0042\n", usual, true, L"https://paste.example/usr-K3y-0042/r{n}"},
+        {"paste", false, "UserKey=p\n", usual, true, L"https://paste.example/r{n}"},
+        {"paste-not-link", false, "UserKey=p\n", usual, false, L"unexpected Pastebin response:   no link here ***"},
+    };
+    const unsigned char picture[] = {'B', 'M'};
+    for (const Case& c : cases) {
+        const UploadFolder folder(enabledSettings + "[cloud_upload_pastebin]\n" + c.settings);
+        const RouteTo route(*server, c.scenario);
+        const ScopedCalls<HttpPostLimits> limit(httpPostLimits(), c.limits);
+        const size_t before = server->requests().size();
+        std::wstring url, error;
+        const bool succeeded = c.image ? uploadImage(folder.settingsPath(), picture, sizeof picture, url, error)
+                                       : uploadPaste(folder.settingsPath(), L"text", L"", url, error);
+        const auto sent = requestsAfter(before);
+        ASSERT_EQ(sent.size(), 1u) << c.scenario;
+        EXPECT_EQ(sent[0].scenario, c.scenario);
+        EXPECT_EQ(succeeded, c.succeeded) << c.scenario;
+        EXPECT_EQ(shortened(succeeded ? url : error), withNumber(toUtf8(c.text), sent[0].number)) << c.scenario;
+    }
+}
+
+// A server that takes the connection and never answers (not even the TLS
+// handshake) is given up after WinHTTP's wait for the answer.
+TEST_F(Uploads, AnUploadToASilentServerEndsAfterTheWaitForTheAnswer) {
+    const UploadFolder folder(enabledSettings);
+    const RouteTo route(*server, "silent");
+    const ScopedCalls<HttpPostLimits> limit(httpPostLimits(), shorterLimits(0, 2000));
+    const ULONGLONG start = GetTickCount64();
+    std::wstring url, error;
+    EXPECT_FALSE(uploadPaste(folder.settingsPath(), L"text", L"", url, error));
+    EXPECT_LT(GetTickCount64() - start, 20000u) << "the 2 s wait is far behind";
+    const std::wstring prefix = L"WinHttpSendRequest/WinHttpReceiveResponse failed, GetLastError=";
+    EXPECT_EQ(error.compare(0, prefix.size(), prefix), 0) << toUtf8(error);
+}
+
 // ---- Refusals, trust and reachability ---------------------------------------
 
 // The settings file is read afresh at each upload: the cases rewrite one
@@ -435,7 +516,7 @@ size_t processHeapBytesInUse() {
 }
 
 // The dialog can be closed while its upload runs: the worker then frees the
-// result (here an error text of 2 MiB) and posts nothing.
+// result (here an error text of almost 2 MB) and posts nothing.
 TEST_F(Uploads, UploadWorkerFreesItsResultWhenTheOwnerWindowIsGone) {
     const UploadFolder folder(enabledSettings);
     const RouteTo route(*server, "hold");
@@ -453,7 +534,7 @@ TEST_F(Uploads, UploadWorkerFreesItsResultWhenTheOwnerWindowIsGone) {
     MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, connectionCheckMessage, uploadDoneMessage, PM_REMOVE));
     const size_t heapAfter = processHeapBytesInUse();
-    EXPECT_LT(heapAfter, heapBefore + (1u << 20)) << "the 2 MiB result text was not freed";
+    EXPECT_LT(heapAfter, heapBefore + (1u << 20)) << "the result text of almost 2 MB was not freed";
 }
 
 // The first requests of the process come from several workers at once: they
@@ -486,6 +567,41 @@ TEST_F(Uploads, SeveralWorkersAtOnceShareTheLoadedLibrary) {
     EXPECT_EQ(links.size(), uploads);
     EXPECT_EQ(links, recorded);
     ASSERT_TRUE(waitForWorkersToEnd());
+}
+
+// ---- The plug-in unloaded while a worker waits ------------------------------
+
+// The file manager may unload the plug-in while a connection check still
+// waits for a server that never answers. The stand-in opens the properties
+// of an entry (which starts the check), closes them, unloads the plug-in,
+// and serves its messages on past the moment the check gives up: the
+// worker's return, and the plug-in's windows, must find their code mapped.
+// WinHTTP's default proxy is taken from http_proxy, so the built plug-in's
+// check goes to the silent server without knowing it.
+TEST_F(Uploads, UnloadingThePluginWhileACheckWaitsLeavesTheFileManagerRunning) {
+    using Lines = std::vector<std::string>;
+    const PluginFolder folder("[cloud_upload]\r\nEnabled=1\r\n[cloud_upload_pastebin]\r\nApiKey=" + pasteKey + "\r\n");
+    const SharedSignal gaveUp("check-gave-up");
+    const size_t closedBefore = server->silentConnectionsClosed();
+    HostInBackground host(folder,
+                          scriptText({"setenv http_proxy http://127.0.0.1:" + std::to_string(server->port("silent")),
+                                      "init", "clip-text \"Upload me\"", waitListed("\\", "Upload me_1.scrap"),
+                                      "close-dialogs 30000", "exec \"\\Upload me_1.scrap\" properties",
+                                      "dialog-state", "dialog-press 1", "unload",
+                                      "await " + gaveUp.name() + " " + std::to_string(postWaitMs / 2) + " sent-only", "sleep 2000",
+                                      "pump 500", "echo alive"}),
+                          postWaitMs);
+    const ULONGLONG end = GetTickCount64() + postWaitMs / 2;
+    while (server->silentConnectionsClosed() == closedBefore && GetTickCount64() < end) Sleep(50);
+    const bool closed = server->silentConnectionsClosed() > closedBefore;
+    gaveUp.set();
+    const HostRun run = host.finish();
+    SCOPED_TRACE(run.output);
+    EXPECT_TRUE(closed) << "the check never reached the silent server, or never gave up";
+    EXPECT_NE(run.output.find("Checking connection"), std::string::npos) << "the check was under way";
+    EXPECT_EQ(run.outputOf("unload"), Lines{"module still loaded"});
+    EXPECT_EQ(run.outputOf("echo alive"), Lines{"alive"});
+    expectCleanRun(run);
 }
 
 }  // namespace

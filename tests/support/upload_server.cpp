@@ -118,3 +118,9 @@ std::vector<RecordedRequest> UploadServer::requests() const {
 }
 
 void UploadServer::releaseHeldAnswers() const { work_.writeText(L"release", std::string()); }
+
+size_t UploadServer::silentConnectionsClosed() const {
+    size_t closed = 0;
+    for (const std::wstring& name : work_.list()) closed += name.rfind(L"silent-closed-", 0) == 0;
+    return closed;
+}

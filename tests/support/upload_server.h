@@ -41,6 +41,9 @@ public:
     std::vector<RecordedRequest> requests() const;
     // Lets the answers of the "hold" scenario go.
     void releaseHeldAnswers() const;
+    // The connections to the "silent" scenario whose client gave up and
+    // closed them.
+    size_t silentConnectionsClosed() const;
 
 private:
     TempFolder work_;

@@ -165,6 +165,7 @@ TEST(ReadAnswers, GiveTheLinkOrTheErrorForTheUser) {
     const std::string spaced = R"({"data":{"url" : "https://img.example/a"}})";
     const std::string none = R"({"data":{"id":"a"},"success":true})";
     const std::wstring noUrl = L"upload succeeded but response had no 'url' field: ";
+    const std::wstring unexpected = L"unexpected ImgBB response: ";
     struct Case {
         UploadAnswer (*read)(const std::string&);
         std::string body;
@@ -173,7 +174,15 @@ TEST(ReadAnswers, GiveTheLinkOrTheErrorForTheUser) {
     };
     const Case cases[] = {
         {readPasteAnswer, "https://paste.example/Ab12\r\n", true, L"https://paste.example/Ab12"},
-        {readPasteAnswer, "http://paste.example/x \t\n", true, L"http://paste.example/x"},
+        {readPasteAnswer, "https://paste.example/x \t\n", true, L"https://paste.example/x"},
+        // Only an https:// link with a host is handed on.
+        {readPasteAnswer, "http://paste.example/x \t\n", false, L"unexpected Pastebin response: http://paste.example/x"},
+        {readPasteAnswer, "https://\r\n", false, L"unexpected Pastebin response: https://"},
+        {readPasteAnswer, "javascript:alert(1)", false, L"unexpected Pastebin response: javascript:alert(1)"},
+        {readPasteAnswer, "https://pastebin.com@evil.example/x", false,
+         L"unexpected Pastebin response: https://pastebin.com@evil.example/x"},
+        {readPasteAnswer, "https://paste.example/a b", false, L"unexpected Pastebin response: https://paste.example/a b"},
+        {readPasteAnswer, "https://paste.example:8443/a?b=1#c", true, L"https://paste.example:8443/a?b=1#c"},
         {readPasteAnswer, "Bad API request, invalid api_dev_key", false, L"Bad API request, invalid api_dev_key"},
         {readPasteAnswer, "Bad API request, maximum pastes reached\r\n", false,
          L"Bad API request, maximum pastes reached\r\n"},
@@ -186,7 +195,16 @@ TEST(ReadAnswers, GiveTheLinkOrTheErrorForTheUser) {
          L"https://img.example/a/b.bmp"},
         {readImageAnswer, R"({"data":{"display_url":"https://img.example/d","url":"https://img.example/u"}})", true,
          L"https://img.example/u"},
-        {readImageAnswer, R"({"url":"https://img.example/\u00e4\"x"})", true, L"https://img.example/\\u00e4\\"},
+        {readImageAnswer, R"({"url":"https://img.example/\u00e4\"x"})", false,
+         unexpected + LR"({"url":"https://img.example/\u00e4\"x"})"},
+        // Only an https:// link with a host is handed on; a backslash has no
+        // place in one.
+        {readImageAnswer, R"x({"url":"file:\/\/\/C:\/x"})x", false, unexpected + LR"x({"url":"file:\/\/\/C:\/x"})x"},
+        {readImageAnswer, R"x({"url":"javascript:alert(1)"})x", false, unexpected + LR"x({"url":"javascript:alert(1)"})x"},
+        {readImageAnswer, R"x({"url":"\\host\share"})x", false, unexpected + LR"x({"url":"\\host\share"})x"},
+        {readImageAnswer, R"x({"url":""})x", false, unexpected + LR"x({"url":""})x"},
+        {readImageAnswer, R"x({"url":"http:\/\/img.example\/a"})x", false,
+         unexpected + LR"x({"url":"http:\/\/img.example\/a"})x"},
         {readImageAnswer, spaced, false, noUrl + std::wstring(spaced.begin(), spaced.end())},
         {readImageAnswer, none, false, noUrl + std::wstring(none.begin(), none.end())},
         {readImageAnswer, "", false, noUrl},
@@ -198,6 +216,8 @@ TEST(ReadAnswers, GiveTheLinkOrTheErrorForTheUser) {
     }
 }
 
+// Keys of fewer than eight characters are no secret worth the damage:
+// masking a key "p" would cut every p out of the text.
 TEST(MaskSecrets, HidesEveryKeyAsWrittenAndAsFormEncoded) {
     struct Case {
         std::wstring text;
@@ -205,11 +225,13 @@ TEST(MaskSecrets, HidesEveryKeyAsWrittenAndAsFormEncoded) {
         std::wstring masked;
     };
     const Case cases[] = {
-        {L"Bad API request, invalid api_dev_key K3y", {L"K3y"}, L"Bad API request, invalid api_dev_key ***"},
-        {L"K3y/K3y", {L"K3y", L""}, L"***/***"},
-        {L"key=a%20b%2Bc&u=a b+c", {L"a b+c"}, L"key=***&u=***"},
-        {L"user abcdef, dev abc", {L"abc", L"abcdef"}, L"user ***, dev ***"},
-        {L"nothing to hide", {L"", L"secret"}, L"nothing to hide"},
+        {L"Bad API request, invalid api_dev_key K3y-4711", {L"K3y-4711"}, L"Bad API request, invalid api_dev_key ***"},
+        {L"K3y-4711/K3y-4711", {L"K3y-4711", L""}, L"***/***"},
+        {L"key=a%20b%2Bcdef&u=a b+cdef", {L"a b+cdef"}, L"key=***&u=***"},
+        {L"user abcdefghij, dev abcdefgh", {L"abcdefgh", L"abcdefghij"}, L"user ***, dev ***"},
+        {L"nothing to hide", {L"", L"secret-key"}, L"nothing to hide"},
+        {L"unexpected Pastebin response: paste p", {L"p"}, L"unexpected Pastebin response: paste p"},
+        {L"dev 1234567 and 12345678", {L"1234567", L"12345678"}, L"dev 1234567 and ***"},
     };
     for (const Case& c : cases) EXPECT_EQ(maskSecrets(c.text, c.secrets), c.masked) << bytesOf(c.text);
 }

@@ -2,18 +2,31 @@
 """The certificates of the upload tests, and the trust in them for one run.
 
   test_ca.py setup DIR     makes a test CA, a certificate for "localhost"
-                           signed by it, and a second CA with its own
-                           "localhost" certificate that nobody trusts; then
+                           signed by it (localhost.crt), one it signed for
+                           "localhost" and "pastebin.com" (outside.crt), and
+                           a second CA with its own "localhost" certificate
+                           that nobody trusts (untrusted.crt); then
                            adds the test CA to the system's CA store (which
                            Wine's WinHTTP reads)
   test_ca.py cleanup DIR   takes the test CA out of the store again and
                            deletes the keys
 
-The CA is installed under a name of its own per run and noted in DIR, so a
-cleanup removes exactly what its setup added, and a setup first removes what
-an earlier run in the same DIR left behind (a run that was killed).
+The test CA may sign certificates for "localhost" (and 127.0.0.1) only:
+its name constraints make any other certificate it signs worthless to the
+machine's programs that check them (OpenSSL does; outside.crt shows it),
+so its trust cannot vouch for a real site while it is in the store. Wine's
+WinHTTP was seen to accept outside.crt all the same: for the tests the
+constraint changes nothing.
+
+The CA is installed under a name of its own per run, noted in DIR, and the
+store keeps beside it the name of DIR (<name>.owner), so a cleanup removes
+exactly what its setup added. A run that was killed before its cleanup is
+undone when the next run starts: a setup removes every test CA of the store
+whose DIR no longer notes it (DIR gone, or made afresh), and keeps those of
+runs going on beside it (the builds of the other architecture).
 Needs root (the system's CA store), openssl and update-ca-certificates.
 """
+import contextlib
 import fcntl
 import os
 import secrets
@@ -21,8 +34,11 @@ import shutil
 import subprocess
 import sys
 
-STORE = "/usr/local/share/ca-certificates"
-LINKS = "/etc/ssl/certs"
+# The script's own check (test_ca_test.py) names a folder that stands for
+# the system's store, which is then neither touched nor rebuilt.
+STORE_ROOT = os.environ.get("TINDRAL_TEST_CA_STORE_ROOT", "")
+STORE = os.path.join(STORE_ROOT, "ca-certificates") if STORE_ROOT else "/usr/local/share/ca-certificates"
+LINKS = os.path.join(STORE_ROOT, "certs") if STORE_ROOT else "/etc/ssl/certs"
 LOCK = "/tmp/tindral-upload-test-ca.lock"
 NOTE = "installed-ca"
 
@@ -31,19 +47,25 @@ def run(*command):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
 
+PREFIX = "tindral-upload-test-"
+ONLY_LOCALHOST = "nameConstraints=critical,permitted;DNS:localhost,permitted;IP:127.0.0.1/255.255.255.255"
+
+
 def make_ca(folder, name, subject):
     run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
         "-subj", subject, "-keyout", os.path.join(folder, name + ".key"),
         "-out", os.path.join(folder, name + ".crt"),
         "-addext", "basicConstraints=critical,CA:TRUE",
-        "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+        "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+        "-addext", ONLY_LOCALHOST)
 
 
-def make_leaf(folder, name, ca):
+def make_leaf(folder, name, ca, hosts=("localhost",)):
     key, csr = os.path.join(folder, name + ".key"), os.path.join(folder, name + ".csr")
     extensions = os.path.join(folder, name + ".ext")
     with open(extensions, "w") as f:
-        f.write("subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n"
+        f.write("subjectAltName=" + ",".join("DNS:" + host for host in hosts) + "\n"
+                "extendedKeyUsage=serverAuth\n"
                 "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n")
     run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost",
         "-keyout", key, "-out", csr)
@@ -52,16 +74,23 @@ def make_leaf(folder, name, ca):
         "-extfile", extensions, "-out", os.path.join(folder, name + ".crt"))
 
 
-def refresh_store(folder):
-    # No hooks: the test CA is for Wine's WinHTTP only, and a hook (Java's
-    # keystore) would keep it after the run. Two runs at once (the builds of
-    # both architectures) take turns: the store is rebuilt through one
-    # temporary file.
-    hooks = os.path.join(folder, "no-hooks")
-    os.makedirs(hooks, exist_ok=True)
+@contextlib.contextmanager
+def store_lock():
+    """Two runs at once (the builds of both architectures) take turns at
+    the store."""
     with open(LOCK, "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        run("update-ca-certificates", "--hooksdir", hooks)
+        yield
+
+
+def refresh_store(folder):
+    # No hooks: the test CA is for Wine's WinHTTP only, and a hook (Java's
+    # keystore) would keep it after the run.
+    if STORE_ROOT:
+        return
+    hooks = os.path.join(folder, "no-hooks")
+    os.makedirs(hooks, exist_ok=True)
+    run("update-ca-certificates", "--hooksdir", hooks)
 
 
 def remove_links(installed):
@@ -69,6 +98,8 @@ def remove_links(installed):
     one, which update-ca-certificates leaves behind when a local
     certificate goes."""
     link = os.path.join(LINKS, os.path.basename(installed)[:-len(".crt")] + ".pem")
+    if not os.path.isdir(LINKS):
+        return
     for name in os.listdir(LINKS):
         path = os.path.join(LINKS, name)
         if os.path.islink(path) and os.readlink(path) in (link, os.path.basename(link)):
@@ -77,43 +108,92 @@ def remove_links(installed):
         os.remove(link)
 
 
+def uninstall(installed):
+    """Takes one test CA out of the store; true when it was there."""
+    removed = os.path.exists(installed)
+    if removed:
+        os.remove(installed)
+    remove_links(installed)
+    owner = installed[:-len(".crt")] + ".owner"
+    if os.path.exists(owner):
+        os.remove(owner)
+    return removed
+
+
+def noted(folder):
+    """The store path that the run in the folder noted; None without one."""
+    try:
+        with open(os.path.join(folder, NOTE)) as f:
+            return f.read().strip()
+    except OSError:
+        return None
+
+
 def remove_installed(folder):
-    note = os.path.join(folder, NOTE)
-    if not os.path.exists(note):
+    installed = noted(folder)
+    if installed is None:
         return False
-    with open(note) as f:
-        installed = f.read().strip()
     removed = False
-    if installed.startswith(os.path.join(STORE, "tindral-upload-test-")) and installed.endswith(".crt"):
-        if os.path.exists(installed):
-            os.remove(installed)
-            removed = True
-        remove_links(installed)
-    os.remove(note)
+    if installed.startswith(os.path.join(STORE, PREFIX)) and installed.endswith(".crt"):
+        removed = uninstall(installed)
+    os.remove(os.path.join(folder, NOTE))
+    return removed
+
+
+def remove_abandoned():
+    """Removes the test CAs of runs that were killed: those whose owning
+    folder no longer notes them. True when one was removed."""
+    if not os.path.isdir(STORE):
+        return False
+    removed = False
+    for name in os.listdir(STORE):
+        if not (name.startswith(PREFIX) and name.endswith(".crt")):
+            continue
+        installed = os.path.join(STORE, name)
+        try:
+            with open(installed[:-len(".crt")] + ".owner") as f:
+                owner = f.read().strip()
+        except OSError:
+            owner = None
+        if owner is None or noted(owner) != installed:
+            removed = uninstall(installed) or removed
     return removed
 
 
 def setup(folder):
-    if os.path.isdir(folder):
-        if remove_installed(folder):
+    with store_lock():
+        changed = remove_abandoned()
+        if os.path.isdir(folder):
+            changed = remove_installed(folder) or changed
+            shutil.rmtree(folder)
+        if changed:
             refresh_store(folder)
-        shutil.rmtree(folder)
     os.makedirs(folder)
     tag = secrets.token_hex(6)
     make_ca(folder, "ca", f"/CN=Tindral upload test CA {tag}")
     make_leaf(folder, "localhost", "ca")
+    # Signed by the test CA, but also for a name outside its constraints:
+    # worthless (test_ca_test.py checks that it is).
+    make_leaf(folder, "outside", "ca", ("localhost", "pastebin.com"))
     make_ca(folder, "untrusted-ca", f"/CN=Tindral untrusted test CA {tag}")
     make_leaf(folder, "untrusted", "untrusted-ca")
-    installed = os.path.join(STORE, f"tindral-upload-test-{tag}.crt")
+    installed = os.path.join(STORE, f"{PREFIX}{tag}.crt")
+    # The note, then the owner, then the certificate: a certificate in the
+    # store always has both, for the next run's look at abandoned ones.
     with open(os.path.join(folder, NOTE), "w") as f:
         f.write(installed + "\n")
-    shutil.copyfile(os.path.join(folder, "ca.crt"), installed)
-    refresh_store(folder)
+    with store_lock():
+        os.makedirs(STORE, exist_ok=True)
+        with open(installed[:-len(".crt")] + ".owner", "w") as f:
+            f.write(folder + "\n")
+        shutil.copyfile(os.path.join(folder, "ca.crt"), installed)
+        refresh_store(folder)
 
 
 def cleanup(folder):
-    if remove_installed(folder):
-        refresh_store(folder)
+    with store_lock():
+        if remove_installed(folder):
+            refresh_store(folder)
     if os.path.isdir(folder):
         shutil.rmtree(folder)
 

@@ -9,6 +9,12 @@ HMODULE moduleHandle() {
     return cached;
 }
 
+void pinModuleForProcessLife() {
+    HMODULE pinned = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&pinModuleForProcessLife), &pinned);
+}
+
 namespace {
 std::wstring& cachedFolder() {
     static std::wstring cached;

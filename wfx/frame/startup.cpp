@@ -52,6 +52,9 @@ void startUp(const StartUpSteps& steps) {
     FrameState& f = frame();
     if (f.started) return;
     f.started = true;  // before anything else: a re-entrant call does nothing
+    // The background window made below lives until the process ends, and so
+    // must its window procedure.
+    pinModuleForProcessLife();
     runStep(steps.loadLanguage);
     runStep(steps.readPauseSetting);
     runStep(steps.createBackgroundWindow);

@@ -79,9 +79,7 @@ AutostartCalls& autostartCalls() {
 }
 
 void requestAutostart() {
-    HMODULE pinned = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                       reinterpret_cast<LPCWSTR>(&requestAutostart), &pinned);
+    pinModuleForProcessLife();
     FrameState& f = frame();
     if (f.started || f.hostInitialised.load() != 0) return;
     if (autostartRequested.exchange(1) == 1) return;

@@ -39,7 +39,37 @@ void replaceAll(std::wstring& text, const std::wstring& from, const std::wstring
     }
 }
 
+bool isHostCharacter(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
+}
+
+// Printable ASCII that may stand in a link as the clipboard hands it on:
+// no blank, backslash, quote, angle bracket or backtick.
+bool isLinkCharacter(wchar_t c) {
+    return c > L' ' && c < 0x7F && c != L'\\' && c != L'"' && c != L'<' && c != L'>' && c != L'`';
+}
+
+// Keys shorter than this are left in the texts: masking a key such as "p"
+// would cut every p out of an error text, and hides nothing worth hiding.
+constexpr size_t shortestMaskedSecret = 8;
+
 }  // namespace
+
+bool isShareableLink(const std::wstring& url) {
+    const std::wstring scheme = L"https://";
+    if (!startsWith(url, scheme.c_str())) return false;
+    if (!std::all_of(url.begin(), url.end(), isLinkCharacter)) return false;
+    const size_t hostEnd = std::min(url.find_first_of(L"/?#", scheme.size()), url.size());
+    const std::wstring authority = url.substr(scheme.size(), hostEnd - scheme.size());
+    const size_t colon = authority.find(L':');
+    const std::wstring host = authority.substr(0, colon);
+    if (host.empty() || host.front() == L'.' || host.front() == L'-') return false;
+    if (!std::all_of(host.begin(), host.end(), isHostCharacter)) return false;
+    if (colon == std::wstring::npos) return true;
+    const std::wstring port = authority.substr(colon + 1);
+    return !port.empty() && port.size() <= 5 &&
+           std::all_of(port.begin(), port.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
 
 PasteAccount pasteAccountOf(const TindralSettings& settings) {
     PasteAccount account;
@@ -94,9 +124,7 @@ UploadAnswer readPasteAnswer(const std::string& body) {
     if (startsWith(text, L"Bad API request")) return UploadAnswer{false, text};
     const size_t end = text.find_last_not_of(L" \t\r\n");
     const std::wstring url = end == std::wstring::npos ? std::wstring() : text.substr(0, end + 1);
-    if (!startsWith(url, L"https://") && !startsWith(url, L"http://")) {
-        return UploadAnswer{false, L"unexpected Pastebin response: " + url};
-    }
+    if (!isShareableLink(url)) return UploadAnswer{false, L"unexpected Pastebin response: " + url};
     return UploadAnswer{true, url};
 }
 
@@ -106,13 +134,14 @@ UploadAnswer readImageAnswer(const std::string& body) {
     if (!found) return UploadAnswer{false, L"upload succeeded but response had no 'url' field: " + text};
     std::wstring url(*found);
     replaceAll(url, L"\\/", L"/");
+    if (!isShareableLink(url)) return UploadAnswer{false, L"unexpected ImgBB response: " + text};
     return UploadAnswer{true, url};
 }
 
 std::wstring maskSecrets(std::wstring text, const std::vector<std::wstring>& secrets) {
     std::vector<std::wstring> forms;
     for (const std::wstring& secret : secrets) {
-        if (secret.empty()) continue;
+        if (secret.size() < shortestMaskedSecret) continue;
         forms.push_back(secret);
         const std::string encoded = formEncode(secret);
         forms.emplace_back(encoded.begin(), encoded.end());  // ASCII only

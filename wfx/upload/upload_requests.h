@@ -44,14 +44,23 @@ struct UploadAnswer {
     bool succeeded = false;
     std::wstring text;
 };
+// True for a link that may go on the clipboard: "https://", a host name
+// (letters, digits, '-' and '.'; optionally ":" and a port), then printable
+// ASCII without blanks, backslashes, quotes, angle brackets or backticks.
+// No user name before the host: "https://pastebin.com@evil.example/" is
+// refused.
+bool isShareableLink(const std::wstring& url);
+
 // The paste service answers in plain text: "Bad API request..." is the
 // error as sent; otherwise the link, with blanks and line breaks cut from
-// its end, which must start with https:// or http://.
+// its end, which must be shareable (isShareableLink); anything else is
+// "unexpected Pastebin response: " and the cut answer.
 UploadAnswer readPasteAnswer(const std::string& body);
 // The image host answers JSON: the first "url":"..." value (no blanks
-// around the colon, nothing unescaped but \/).
+// around the colon, nothing unescaped but \/), which must be shareable;
+// otherwise "unexpected ImgBB response: " and the whole answer.
 UploadAnswer readImageAnswer(const std::string& body);
 
-// The text with every occurrence of each non-empty secret, as written or
-// form-encoded, replaced by "***".
+// The text with every occurrence of each secret of eight characters or
+// more, as written or form-encoded, replaced by "***". Shorter keys stay.
 std::wstring maskSecrets(std::wstring text, const std::vector<std::wstring>& secrets);

@@ -8,8 +8,8 @@
 
 namespace {
 
-// Refuses with the settings text, or posts the body and reads the answer;
-// every text given back is masked.
+// Refuses with the settings text, or posts the body and reads the answer.
+// Failure texts are masked; a link is given as received.
 template <typename MakeBody, typename ReadAnswer>
 bool upload(const std::wstring& refusal, const wchar_t* host, const wchar_t* path, MakeBody makeBody,
             ReadAnswer readAnswer, const std::vector<std::wstring>& secrets, std::wstring& url, std::wstring& error) {
@@ -24,8 +24,12 @@ bool upload(const std::wstring& refusal, const wchar_t* host, const wchar_t* pat
         return false;
     }
     const UploadAnswer answer = readAnswer(response);
-    (answer.succeeded ? url : error) = maskSecrets(answer.text, secrets);
-    return answer.succeeded;
+    if (answer.succeeded) {
+        url = answer.text;
+        return true;
+    }
+    error = maskSecrets(answer.text, secrets);
+    return false;
 }
 
 }  // namespace

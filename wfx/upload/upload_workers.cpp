@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/win_handles.h"
+#include "wfx/core/module.h"
 #include "wfx/core/plugin_settings.h"
 #include "wfx/store/storage.h"
 #include "wfx/upload/http_client.h"
@@ -113,8 +114,11 @@ DWORD WINAPI uploadEntry(void* parameter) {
 }
 
 // Starts the thread on the record; the thread owns it from then on.
+// The module is pinned first: nobody waits for the thread, and the file
+// manager may unload the plug-in while it still waits for a server.
 template <typename Record>
 bool startThread(LPTHREAD_START_ROUTINE body, std::unique_ptr<Record> record) {
+    pinModuleForProcessLife();
     ++runningWorkers;
     const UniqueHandle thread(CreateThread(nullptr, 0, body, record.get(), 0, nullptr));
     if (!thread) {
