@@ -31,7 +31,7 @@ struct MarkerReceiver {
         return markers;
     }
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == RegisterWindowMessageW(ownWriteMarkerName)) {
+        if (message == RegisterWindowMessageW(ownWriteMessageName)) {
             received().push_back({wParam, lParam});
             return 0;
         }

@@ -100,14 +100,6 @@ void runCaptureChain() {
     captureTextOrFiles(options);
 }
 
-std::optional<EntryMark> entryMarkOf(WPARAM wParam, LPARAM lParam) {
-    const ULONG_PTR id = wParam;
-    const ULONG_PTR distance = static_cast<ULONG_PTR>(lParam);  // an unsigned count in a signed parameter
-    const EntryMark mark{static_cast<uint32_t>(id), static_cast<uint32_t>(distance)};
-    if (mark.id != id || mark.distance != distance || mark.id == 0) return std::nullopt;
-    return mark;
-}
-
 void noteOwnWriteMarker(WPARAM wParam, LPARAM lParam) {
     if (!becomeWriterIfFree()) return;  // a viewer of another instance may reach this window
     lookout().ownWriteSequence = GetClipboardSequenceNumber();

@@ -3,6 +3,7 @@
 // on clipboard sequence numbers, and the marks by which other programs ask
 // clipboard monitors to leave their content alone.
 #pragma once
+#include "shared/clipboard_protocol.h"
 #include "wfx/capture/lookout_state.h"
 
 #include <windows.h>
@@ -11,22 +12,14 @@
 #include <optional>
 #include <string>
 
-// ---- Opening and writing --------------------------------------------------------
+// ---- Writing --------------------------------------------------------------------
 
-// The Win32 calls behind openClipboardWithRetry (see wfx/core/seam.h).
-struct ClipboardCalls {
-    BOOL(WINAPI* open)(HWND owner);
-    void(WINAPI* wait)(DWORD milliseconds);
-};
-ClipboardCalls& clipboardCalls();
+// Opening the clipboard with its retries and putting a text on it are shared
+// with the viewer (shared/clipboard_protocol.h).
 
-// Opens the clipboard for `owner`: up to 10 attempts, 15 ms after each failed
-// one (the tenth too). True when open; the caller must close it. False when
-// every attempt failed.
-bool openClipboardWithRetry(HWND owner);
-
-// Puts `text` on the clipboard as CF_UNICODETEXT as the plug-in's own write,
-// so that the change it causes is not captured. False when the clipboard
+// Puts `text` on the clipboard as CF_UNICODETEXT, owned by the background
+// window, as the plug-in's own write, so that the change it causes is not
+// captured. False when the clipboard
 // could not be opened or the data could not be handed over; the clipboard may
 // then be empty, and nothing is recorded.
 bool writeClipboardText(const std::wstring& text);
