@@ -18,6 +18,13 @@ constexpr wchar_t backgroundWindowClass[] = L"TC_Tindral_BackgroundWnd_v1";
 // Sent after a write of one's own: wParam the entry's identifier (0 none),
 // lParam the edit distance (packing below).
 constexpr wchar_t ownWriteMessageName[] = L"Tindral_OwnClipboardWrite_v2";
+// Sent right before a write of one's own (wParam ownWriteComing), and again
+// when that write failed (wParam ownWriteFailed); lParam 0. Lookout then
+// tells the instance that writes the store folder, when that is another
+// process, to leave the coming change alone, or that none is coming.
+constexpr wchar_t ownWriteAheadMessageName[] = L"Tindral_OwnClipboardWriteAhead_v1";
+constexpr WPARAM ownWriteComing = 0;
+constexpr WPARAM ownWriteFailed = 1;
 
 // How long a sender waits for a background window to take a message; a
 // window whose thread is hung is given up at once.

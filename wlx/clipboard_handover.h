@@ -13,6 +13,14 @@
 // the same class; they are not this viewer's business.
 HWND ownBackgroundWindow();
 
+// Tells the file-system plug-in's background window in this process that
+// the viewer is about to write the clipboard, before it does: when another
+// instance writes the store folder, Lookout passes the news on. Does nothing
+// when the window is not there; waits as notifyOwnClipboardWrite.
+void announceOwnClipboardWrite();
+// After announceOwnClipboardWrite, when the write failed: no change is coming.
+void withdrawOwnClipboardWrite();
+
 // Tells the file-system plug-in's background window in this process,
 // synchronously, that the clipboard now holds the edited text of entry `id`
 // (0: none) at `distance` from the shown text. Does nothing when the window

@@ -31,6 +31,7 @@ void captureTextOrFiles(const TindralSettings& options);
 
 // The own-write marker: records the current clipboard sequence as own, and
 // marks the entry the parameters name and saves its index (the history
-// index only while persisted; markEntryEdited). A store that may not be
-// changed is left as it is.
+// index only while persisted; markEntryEdited). When another instance writes
+// the store folder, the mark is passed on to it (relayEntryEdited); a store
+// that may not be changed is otherwise left as it is.
 void noteOwnWriteMarker(WPARAM wParam, LPARAM lParam);

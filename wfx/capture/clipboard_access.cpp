@@ -1,6 +1,7 @@
 #include "wfx/capture/clipboard_access.h"
 
 #include "shared/win_handles.h"
+#include "wfx/capture/own_write_relay.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,8 +64,14 @@ bool valueSaysNo(const ValueMark& mark) {
 
 bool writeClipboardText(const std::wstring& text) {
     LookoutState& state = lookout();
+    // Another instance may write the store folder: it learns first.
+    const bool announced = relayWriteAhead();
     const bool handedOver = putClipboardText(state.window, text);
-    if (handedOver) state.ownWriteSequence = GetClipboardSequenceNumber();
+    if (handedOver) {
+        state.ownWriteSequence = GetClipboardSequenceNumber();
+    } else if (announced) {
+        relayWriteFailed();
+    }
     return handedOver;
 }
 
@@ -87,7 +94,9 @@ bool takeClipboardRead(LookoutState& state, DWORD sequence) {
 }
 
 bool claimClipboardContent() {
-    return takeClipboardRead(lookout(), GetClipboardSequenceNumber());
+    const DWORD sequence = GetClipboardSequenceNumber();
+    recogniseAnnouncedWrite(sequence);  // a change that landed after the notification
+    return takeClipboardRead(lookout(), sequence);
 }
 
 bool marksKeepContentOut(const PrivacyMarks& marks) {

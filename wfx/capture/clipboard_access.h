@@ -19,7 +19,8 @@
 
 // Puts `text` on the clipboard as CF_UNICODETEXT, owned by the background
 // window, as the plug-in's own write, so that the change it causes is not
-// captured. False when the clipboard
+// captured; when another instance writes the store folder, it is told before
+// the write (relayWriteAhead). False when the clipboard
 // could not be opened or the data could not be handed over; the clipboard may
 // then be empty, and nothing is recorded.
 bool writeClipboardText(const std::wstring& text);
@@ -39,7 +40,8 @@ NotificationVerdict takeNotification(LookoutState& state, DWORD sequence, bool p
 // notification and the read (X hands one copy over as two changes), and the
 // notification of the change already read is then not taken again.
 bool takeClipboardRead(LookoutState& state, DWORD sequence);
-// takeClipboardRead with the current sequence; call with the clipboard open.
+// takeClipboardRead with the current sequence, after recognising a write
+// another instance announced; call with the clipboard open.
 bool claimClipboardContent();
 
 // ---- Privacy marks --------------------------------------------------------------
