@@ -82,7 +82,11 @@ bool handOverEdits(ListerWindow& record, const ClipboardCalls& clipboard) {
         setEditMode(record, false);
         return true;
     }
-    if (!putClipboardText(GetParent(record.editor), text, clipboard)) return false;
+    announceOwnClipboardWrite();
+    if (!putClipboardText(GetParent(record.editor), text, clipboard)) {
+        withdrawOwnClipboardWrite();
+        return false;
+    }
     notifyOwnClipboardWrite(idFromFileName(record.filePath), saveDistance(record.baseline, text));
     record.baseline = std::move(text);
     setEditMode(record, false);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "shared/clipboard_protocol.h"
 #include "support/host_session.h"
 #include "support/temp_folder.h"
 #include "support/viewer_session.h"
@@ -624,7 +625,7 @@ public:
 
 private:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == RegisterWindowMessageW(L"Tindral_OwnClipboardWrite_v2")) {
+        if (message == RegisterWindowMessageW(ownWriteMessageName)) {
             auto* self = reinterpret_cast<ForeignBackgroundWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
             if (self) ++self->markers_;
             return 0;
@@ -634,7 +635,7 @@ private:
     void serve() {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = proc;
-        windowClass.lpszClassName = L"TC_Tindral_BackgroundWnd_v1";
+        windowClass.lpszClassName = backgroundWindowClass;
         RegisterClassW(&windowClass);
         HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
                                       nullptr);

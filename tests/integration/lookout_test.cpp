@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/host_session.h"
+#include "shared/clipboard_protocol.h"
 #include "support/scoped_fake.h"
 
 namespace {
@@ -71,7 +72,7 @@ HWND backgroundWindowOf(const PluginFolder& folder, DWORD timeoutMs) {
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     do {
         HWND candidate = nullptr;
-        while ((candidate = FindWindowExW(HWND_MESSAGE, candidate, L"TC_Tindral_BackgroundWnd_v1", nullptr))) {
+        while ((candidate = FindWindowExW(HWND_MESSAGE, candidate, backgroundWindowClass, nullptr))) {
             DWORD pid = 0;
             GetWindowThreadProcessId(candidate, &pid);
             HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
@@ -97,19 +98,7 @@ HWND backgroundWindowOf(const PluginFolder& folder, DWORD timeoutMs) {
 // Puts a text on the clipboard from a window of this test process.
 bool putText(const std::wstring& text) {
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    bool ok = false;
-    if (OpenClipboard(window)) {
-        EmptyClipboard();
-        const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-        if (memory) {
-            memcpy(GlobalLock(memory), text.c_str(), bytes);
-            GlobalUnlock(memory);
-            ok = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-            if (!ok) GlobalFree(memory);
-        }
-        CloseClipboard();
-    }
+    const bool ok = putClipboardText(window, text);
     DestroyWindow(window);
     return ok;
 }
@@ -188,7 +177,7 @@ TEST(Lookout, EditedTextHandedBackWithTheMarkerIsNotCapturedAndMarksTheEntry) {
     HWND lookout = backgroundWindowOf(folder, waitLimitMs);
     ASSERT_NE(lookout, nullptr);
     ASSERT_TRUE(putText(L"Draft text, edited"));
-    SendMessageW(lookout, RegisterWindowMessageW(L"Tindral_OwnClipboardWrite_v2"), 1, 9);
+    SendMessageW(lookout, RegisterWindowMessageW(ownWriteMessageName), 1, 9);
     written.set();
     HostRun run = host.finish();
     expectCleanRun(run);

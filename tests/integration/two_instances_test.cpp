@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/host_session.h"
+#include "support/viewer_session.h"
 #include "wfx/store/writer_lock.h"
 
 namespace {
@@ -166,6 +167,75 @@ TEST_F(TwoInstances, AWriterThatDiesLeavesTheFolderToTheNext) {
     EXPECT_EQ(entriesOf(next, listRoot), (Lines{"Two_2.scrap", "One_1.scrap"})) << next.output;
     EXPECT_EQ(next.outputOf(pin(L"pin1.txt")), Lines{"result 0"});
     EXPECT_EQ(indexIds(plugin, L"Tindral_sticky.json"), Lines{"3"});
+}
+
+// ------------------------------------------- own writes of the reader
+//
+// The writer starts without a popup hotkey; the setting is added before the
+// reader starts, so the reader holds the hotkey. What the reader puts on the
+// clipboard itself must not become an entry of the writer: a control copy
+// that the writer must capture after it shows that the write was looked at
+// and left alone, not merely late.
+
+const std::string readerHotkey = "[hotkey]\r\nPopup=Ctrl+Shift+V\r\nAutoPaste=0\r\n";
+
+TEST_F(TwoInstances, AChoiceInTheReadersPopupComesFromTheDiskAndAddsNoEntryInTheWriter) {
+    const SharedSignal aReady("a-ready"), bStarted("b-started"), aCopied("a-copied"), bChose("b-chose");
+    HostInBackground a(plugin, scriptText({"init", "clip-text One", waitListed("\\", "One_1.scrap"), "clip-text Two",
+                                           waitListed("\\", "Two_2.scrap"), signal(aReady), await(bStarted),
+                                           "clip-text Three", waitListed("\\", "Three_3.scrap"), signal(aCopied),
+                                           await(bChose), "clip-text Control", waitListed("\\", "Control_4.scrap"),
+                                           listRoot}));
+    ASSERT_TRUE(aReady.wait(waitMs));
+    ASSERT_TRUE(plugin.writeText(L"Tindral.ini", readerHotkey));
+    // The reader's view was loaded before "Three" was captured, and nothing
+    // shows the reader the disk again before its popup opens.
+    HostInBackground b(plugin, scriptText({"init", signal(bStarted), await(aCopied), "menu-watch 30000 2",
+                                           "press ctrl+shift+v", "wait-menu 30000", "menu-show", "clip-read",
+                                           signal(bChose)}));
+    const HostRun first = a.finish();
+    const HostRun second = b.finish();
+    expectFlawlessRun(first);
+    expectFlawlessRun(second);
+
+    EXPECT_EQ(second.outputOf("menu-show"),
+              (Lines{"0 item 0 grayed Tindral - pick a clip", "0 separator", "0 item 1 enabled &1  Three",
+                     "0 item 2 enabled &2  Two", "0 item 3 enabled &3  One", "menu closed"}))
+        << second.output;
+    EXPECT_EQ(second.outputOf("clip-read"), Lines{"text Two"});
+    EXPECT_EQ(entriesOf(first, listRoot), (Lines{"Control_4.scrap", "Three_3.scrap", "Two_2.scrap", "One_1.scrap"}))
+        << "the reader's choice became an entry of the writer\n"
+        << first.output;
+    EXPECT_EQ(indexIds(plugin, L"Tindral_history.json"), (Lines{"4", "3", "2", "1"}));
+}
+
+TEST_F(TwoInstances, AnEditSavedInTheReadersViewerMarksTheWritersEntryAndAddsNone) {
+    const SharedSignal aReady("a-ready"), bSaved("b-saved");
+    HostInBackground a(plugin, scriptText({"init", "clip-text \"Draft text\"", waitListed("\\", "Draft text_1.scrap"),
+                                           signal(aReady), await(bSaved), "clip-text Control",
+                                           waitListed("\\", "Control_2.scrap"), listRoot}));
+    ASSERT_TRUE(aReady.wait(waitMs));
+    const std::string view = scriptPath(local.file(L"Draft text_1.scrap"));
+    HostInBackground b(plugin, scriptText({"init", waitListed("\\", "Draft text_1.scrap"),
+                                           "get \"\\Draft text_1.scrap\" " + view, "lister-open " + view,
+                                           "lister-key 1 ctrl+e", "lister-select 1 10 10", "lister-type 1 \" v2\"",
+                                           "lister-key 1 ctrl+e", "lister-state 1", "clip-read", signal(bSaved)}));
+    const HostRun first = a.finish();
+    const HostRun second = b.finish();
+    expectFlawlessRun(first);
+    expectFlawlessRun(second);
+
+    EXPECT_EQ(viewerState(second, 1)["part 3"], "Read") << second.output;
+    EXPECT_EQ(second.outputOf("clip-read"), Lines{"text Draft text v2"});
+    EXPECT_EQ(entriesOf(first, listRoot), (Lines{"Control_2.scrap", "Draft text_1.scrap"}))
+        << "the reader's edit became an entry of the writer\n"
+        << first.output;
+    const std::string index = plugin.readBytes(L"Tindral_history.json").value_or("");
+    const size_t draft = index.find("{\"id\":1,");
+    ASSERT_NE(draft, std::string::npos) << index;
+    const std::string line = index.substr(draft, index.find('\n', draft) - draft);
+    EXPECT_NE(line.find(",\"edited\":1,\"editedTime\":\""), std::string::npos) << line;
+    EXPECT_NE(line.find(",\"dist\":3}"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -36,21 +36,6 @@ HWND makeMessageOnlyWindow() {
     return CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
 }
 
-bool putClipboardText(HWND window, const std::wstring& text) {
-    if (!OpenClipboard(window)) return false;
-    EmptyClipboard();
-    bool ok = false;
-    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t)));
-    if (memory) {
-        memcpy(GlobalLock(memory.get()), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-        GlobalUnlock(memory.get());
-        ok = SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;
-        if (ok) memory.release();
-    }
-    CloseClipboard();
-    return ok;
-}
-
 bool copyAsOtherProgram(const std::wstring& text) {
     bool ok = false;
     UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "shared/clipboard_protocol.h"
+
 // The clipboard's CF_UNICODETEXT, or "<not opened>" when the clipboard stays
 // busy for about 200 ms.
 std::wstring clipboardText();
@@ -14,8 +16,7 @@ void pump(DWORD milliseconds = 150);
 // A message-only window of this thread, for clipboard writes of the test.
 HWND makeMessageOnlyWindow();
 
-// Puts a text on the clipboard from the given window.
-bool putClipboardText(HWND window, const std::wstring& text);
+// Puts a text on the clipboard from a window: putClipboardText (shared).
 
 // Writes the clipboard as another program would: from a window of another
 // thread, while this thread serves the messages the clipboard sends to its

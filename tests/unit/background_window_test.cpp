@@ -1,5 +1,6 @@
 // Lookout's window in this process: real clipboard notifications, own writes,
-// markers, pause, repeated notifications, and the clipboard-open retries.
+// markers (the viewer's own hand-over among them: both plug-ins' code in one
+// program), pause, repeated notifications, and the clipboard-open retries.
 #include "wfx/capture/background_window.h"
 
 #include "plugin_folder_fixture.h"
@@ -14,6 +15,7 @@
 #include "wfx/store/entry_store.h"
 #include "wfx/store/index_files.h"
 #include "wfx/store/storage.h"
+#include "wlx/clipboard_handover.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -110,6 +112,22 @@ TEST(EntryMarkOf, TheFullParametersMustFitThirtyTwoBits) {
         EXPECT_EQ(mark->id, c.markedId) << c.what;
         EXPECT_EQ(mark->distance, c.markedDistance) << c.what;
     }
+}
+
+// What the viewer packs, Lookout unpacks: every identifier and distance that
+// fits 32 bits comes back as it went, on both architectures.
+TEST(OwnWriteMark, PackedAndUnpackedAlike) {
+    const EntryMark marks[] = {{1, 0}, {7, 5}, {0x7FFFFFFFu, 0x7FFFFFFFu}, {0x80000000u, 0x80000000u},
+                               {0xFFFFFFFFu, 0xFFFFFFFFu}};
+    for (const EntryMark& sent : marks) {
+        const MarkerParameters parameters = markerParameters(sent.id, sent.distance);
+        const std::optional<EntryMark> received = entryMarkOf(parameters.wParam, parameters.lParam);
+        ASSERT_TRUE(received.has_value()) << sent.id << " " << sent.distance;
+        EXPECT_EQ(received->id, sent.id);
+        EXPECT_EQ(received->distance, sent.distance);
+    }
+    EXPECT_FALSE(entryMarkOf(markerParameters(0, 5).wParam, markerParameters(0, 5).lParam).has_value())
+        << "identifier 0 names no entry";
 }
 
 // ------------------------------------------------------ open with retries
@@ -307,6 +325,33 @@ TEST_F(LookoutWindowTest, MarkerSuppressesAndMarksHistoryEntry) {
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_TRUE(objects[0].edited);
     EXPECT_EQ(objects[0].dist, 7u);
+}
+
+// Both plug-ins in one process, as the file manager runs them: the viewer's
+// own code writes and marks, Lookout's real window takes the mark.
+TEST_F(LookoutWindowTest, TheViewersSaveMarksTheEntryAndIsNotCaptured) {
+    ASSERT_TRUE(copyAsOtherProgram(L"first draft"));
+    pump();
+    ASSERT_EQ(historyTexts(), std::vector<std::wstring>{L"first draft"});
+    const uint32_t id = store().history.front().id;
+
+    clockTime = {0x11111111, 0x01D30000};
+    HWND viewer = makeMessageOnlyWindow();
+    const bool written = putClipboardText(viewer, L"first draft, edited");
+    notifyOwnClipboardWrite(id, 8);
+    pump();
+    DestroyWindow(viewer);
+
+    ASSERT_TRUE(written);
+    EXPECT_EQ(clipboardText(), L"first draft, edited");
+    EXPECT_EQ(historyTexts(), std::vector<std::wstring>{L"first draft"}) << "the edit was captured as a new entry";
+    EXPECT_TRUE(store().history.front().edited);
+    EXPECT_EQ(store().history.front().dist, 8u);
+    EXPECT_EQ(store().history.front().editedTime.dwLowDateTime, 0x11111111u);
+
+    ASSERT_TRUE(copyAsOtherProgram(L"next copy"));
+    pump();
+    EXPECT_EQ(historyTexts(), (std::vector<std::wstring>{L"next copy", L"first draft"}));
 }
 
 TEST_F(LookoutWindowTest, MarkerForPinnedEntrySavesIndexEvenWithoutPersistedHistory) {

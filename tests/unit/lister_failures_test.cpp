@@ -159,8 +159,8 @@ TEST_F(ListerFailuresTest, SaveThatFailsBeepsAndKeepsEditing) {
         const std::wstring edited = editorText(record->editor);
         SaveCalls calls;
         calls.messageBeep = recordBeep;
-        calls.clipboard.sleep = noWait;
-        if (c.busyClipboard) calls.clipboard.openClipboard = clipboardAlwaysBusy;
+        calls.clipboard.wait = noWait;
+        if (c.busyClipboard) calls.clipboard.open = clipboardAlwaysBusy;
         beeps().clear();
         bool threw = false;
         {

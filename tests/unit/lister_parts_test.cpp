@@ -306,8 +306,8 @@ TEST(ListerClipboard, GivesUpAfterTenBusyAttempts) {
     static int opens, sleeps;
     opens = sleeps = 0;
     ClipboardCalls busy;
-    busy.openClipboard = [](HWND) -> BOOL { return ++opens, FALSE; };
-    busy.sleep = [](DWORD ms) { sleeps += static_cast<int>(ms); };
+    busy.open = [](HWND) -> BOOL { return ++opens, FALSE; };
+    busy.wait = [](DWORD ms) { sleeps += static_cast<int>(ms); };
     EXPECT_FALSE(putClipboardText(nullptr, L"edited", busy));
     EXPECT_EQ(opens, 10);
     EXPECT_EQ(sleeps, 150);

@@ -19,20 +19,32 @@
 #include "shared/theme.h"
 #include "shared/win_handles.h"
 #include "wlx/clipboard_handover.h"
+#include "wlx/editor.h"
 #include "wlx/lister_state.h"
 #include "wlx/lister_window.h"
 #include "wlx/range_highlight.h"
 
 namespace {
-// Stands in for the file-system plug-in's background window and records the markers.
+// Stands in for the file-system plug-in's background window and records the
+// markers, and the announcements before a write with what the clipboard
+// held when each arrived.
 struct MarkerReceiver {
     static std::vector<std::pair<WPARAM, LPARAM>>& received() {
         static std::vector<std::pair<WPARAM, LPARAM>> markers;
         return markers;
     }
+    static std::vector<std::wstring>& announcements() {
+        static std::vector<std::wstring> heard;
+        return heard;
+    }
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == RegisterWindowMessageW(ownWriteMarkerName)) {
+        if (message == RegisterWindowMessageW(ownWriteMessageName)) {
             received().push_back({wParam, lParam});
+            return 0;
+        }
+        if (message == RegisterWindowMessageW(ownWriteAheadMessageName)) {
+            const wchar_t* what = wParam == ownWriteComing ? L"coming" : wParam == ownWriteFailed ? L"failed" : L"?";
+            announcements().push_back(std::wstring(what) + L", clipboard " + clipboardText());
             return 0;
         }
         return DefWindowProcW(window, message, wParam, lParam);
@@ -44,6 +56,7 @@ struct MarkerReceiver {
         RegisterClassW(&windowClass);
         window = CreateWindowExW(0, backgroundWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         received().clear();
+        announcements().clear();
     }
     ~MarkerReceiver() { DestroyWindow(window); }
     HWND window;
@@ -129,18 +142,53 @@ TEST_F(ListerWindowTest, EditSaveHandsTheTextOverWithItsDistance) {
     type(w.editor, L"lawn");
     pump(400);  // the distance follows once typing pauses
     EXPECT_EQ(statusPart(w.statusBar, 4), L"lev(a,b): 2 (50%)");
+    ASSERT_TRUE(putClipboardText(nullptr, L"before the save"));
     pressKey(w.editor, 'S', true);
     EXPECT_FALSE(w.editMode);
     EXPECT_EQ(clipboardText(), L"lawn");
     ASSERT_EQ(MarkerReceiver::received().size(), 1u);
     EXPECT_EQ(MarkerReceiver::received()[0].first, 41u);
     EXPECT_EQ(MarkerReceiver::received()[0].second, 2);
+    EXPECT_EQ(MarkerReceiver::announcements(), std::vector<std::wstring>{L"coming, clipboard before the save"})
+        << "announced once, before the write";
     EXPECT_EQ(w.baseline, L"lawn");
     // Without a change a save sends nothing.
     pressKey(w.editor, 'E', true);
     pressKey(w.editor, 'E', true);
     EXPECT_FALSE(w.editMode);
     EXPECT_EQ(MarkerReceiver::received().size(), 1u);
+    EXPECT_EQ(MarkerReceiver::announcements().size(), 1u);
+}
+
+namespace {
+BOOL WINAPI clipboardBusy(HWND) {
+    return FALSE;
+}
+void WINAPI noWait(DWORD) {}
+UINT beepsHeard = 0;
+BOOL WINAPI countBeep(UINT) {
+    ++beepsHeard;
+    return TRUE;
+}
+}  // namespace
+
+TEST_F(ListerWindowTest, ASaveThatCannotWriteWithdrawsItsAnnouncementAndSendsNoMarker) {
+    MarkerReceiver receiver;
+    ASSERT_TRUE(putClipboardText(nullptr, L"kept"));
+    ListerWindow& w = open(L"Note_42.scrap", "flaw");
+    pressKey(w.editor, 'E', true);
+    type(w.editor, L"x");
+    SaveCalls busy;
+    busy.clipboard.open = clipboardBusy;
+    busy.clipboard.wait = noWait;
+    busy.messageBeep = countBeep;
+    beepsHeard = 0;
+    saveEdits(w, busy);
+    EXPECT_EQ(beepsHeard, 1u);
+    EXPECT_TRUE(w.editMode);
+    EXPECT_TRUE(MarkerReceiver::received().empty());
+    EXPECT_EQ(MarkerReceiver::announcements(),
+              (std::vector<std::wstring>{L"coming, clipboard kept", L"failed, clipboard kept"}));
 }
 
 TEST_F(ListerWindowTest, EscapeInEditModeRestoresTheText) {

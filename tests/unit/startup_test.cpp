@@ -1,4 +1,5 @@
 // The frame: once-only start-up, host status notifications, module folder.
+#include "shared/clipboard_protocol.h"
 #include "unit/plugin_folder_fixture.h"
 #include "wfx/capture/lookout_state.h"
 #include "wfx/frame/frame_state.h"
@@ -22,7 +23,7 @@ BOOL __stdcall secondCallback(int, int, WCHAR*, WCHAR*, WCHAR*, int) { return FA
 int backgroundWindowCount() {
     int count = 0;
     HWND w = nullptr;
-    while ((w = FindWindowExW(HWND_MESSAGE, w, L"TC_Tindral_BackgroundWnd_v1", nullptr)) != nullptr) {
+    while ((w = FindWindowExW(HWND_MESSAGE, w, backgroundWindowClass, nullptr)) != nullptr) {
         DWORD process = 0;
         GetWindowThreadProcessId(w, &process);
         if (process == GetCurrentProcessId()) ++count;

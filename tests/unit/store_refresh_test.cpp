@@ -110,6 +110,23 @@ TEST_F(StoreRefreshTest, AReaderLoadsOnlyWhenOneOfTheFilesChanged) {
     EXPECT_EQ(readerStore.categories, Names{L"loaded 7"});
 }
 
+// The popup looks at once: the user picks from it before a second passes.
+TEST_F(StoreRefreshTest, ALookNowDoesNotWaitForTheSecondButStillOnlyLoadsChanges) {
+    reader.load = countingLoad;
+    writer.load = countingLoad;
+    claimBoth();
+    EXPECT_FALSE(refreshReadOnlyViewNow(reader, readerStore, 1)) << "nothing changed";
+    writerAddsCategory(L"Work");
+    EXPECT_FALSE(refreshReadOnlyView(reader, readerStore, 2)) << "the throttled look waits";
+    EXPECT_TRUE(refreshReadOnlyViewNow(reader, readerStore, 2));
+    EXPECT_EQ(readerStore.categories, Names{L"loaded 1"});
+    EXPECT_FALSE(readerStore.access.writer);
+    EXPECT_FALSE(refreshReadOnlyViewNow(reader, readerStore, 3)) << "nothing changed since";
+    writerAddsCategory(L"Home");
+    EXPECT_FALSE(refreshReadOnlyViewNow(writer, writerStore, 4)) << "the writer's store is the disk";
+    EXPECT_EQ(loadCount, 1);
+}
+
 TEST_F(StoreRefreshTest, AChangeDuringTheLoadIsSeenAtTheNextLook) {
     reader.load = loadWhileTheWriterPins;
     claimBoth();

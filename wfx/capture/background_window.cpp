@@ -5,6 +5,7 @@
 #include "wfx/capture/clipboard_access.h"
 #include "wfx/capture/image_capture.h"
 #include "wfx/capture/lookout_state.h"
+#include "wfx/capture/own_write_relay.h"
 #include "wfx/capture/path_capture.h"
 #include "wfx/capture/text_capture.h"
 #include "wfx/core/module.h"
@@ -28,11 +29,22 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         runCaptureChain();
         return 0;
     }
-    const UINT marker = lookout().ownWriteMessage;
-    if (marker != 0 && message == marker) {
+    const LookoutState& state = lookout();
+    if (state.ownWriteMessage != 0 && message == state.ownWriteMessage) {
         noteOwnWriteMarker(wParam, lParam);
         return 0;
     }
+    if (state.ownWriteAheadMessage != 0 && message == state.ownWriteAheadMessage) {
+        if (wParam == ownWriteFailed) {
+            relayWriteFailed();
+        } else {
+            relayWriteAhead();
+        }
+        return 0;
+    }
+    if (message == WM_COPYDATA)
+        return receiveRelayNews(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE
+                                                                                                                 : FALSE;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -66,6 +78,7 @@ void createBackgroundWindow() {
     if (!state.window) return;
     AddClipboardFormatListener(state.window);
     state.ownWriteMessage = RegisterWindowMessageW(ownWriteMessageName);
+    state.ownWriteAheadMessage = RegisterWindowMessageW(ownWriteAheadMessageName);
     setUpPopupHotkey(state.window);
 }
 
@@ -94,24 +107,22 @@ void runCaptureChain() {
     // takes the folder over here once its writer has ended.
     if (!becomeWriterIfFree()) return;
     LookoutState& state = lookout();
-    if (takeNotification(state, GetClipboardSequenceNumber(), state.paused) != NotificationVerdict::Capture) return;
+    const DWORD sequence = GetClipboardSequenceNumber();
+    recogniseAnnouncedWrite(sequence);
+    if (takeNotification(state, sequence, state.paused) != NotificationVerdict::Capture) return;
     const TindralSettings options = settings();  // one view of the settings for the whole change
     if (capturePicture(options)) return;
     captureTextOrFiles(options);
 }
 
-std::optional<EntryMark> entryMarkOf(WPARAM wParam, LPARAM lParam) {
-    const ULONG_PTR id = wParam;
-    const ULONG_PTR distance = static_cast<ULONG_PTR>(lParam);  // an unsigned count in a signed parameter
-    const EntryMark mark{static_cast<uint32_t>(id), static_cast<uint32_t>(distance)};
-    if (mark.id != id || mark.distance != distance || mark.id == 0) return std::nullopt;
-    return mark;
-}
-
 void noteOwnWriteMarker(WPARAM wParam, LPARAM lParam) {
-    if (!becomeWriterIfFree()) return;  // a viewer of another instance may reach this window
     lookout().ownWriteSequence = GetClipboardSequenceNumber();
+    const std::optional<EntryMark> mark = entryMarkOf(wParam, lParam);
+    if (!becomeWriterIfFree()) {
+        // Another instance writes the store: the mark is its business.
+        if (mark) relayEntryEdited(mark->id, mark->distance);
+        return;
+    }
     // Refused or failed marks change nothing and are not reported.
-    if (const std::optional<EntryMark> mark = entryMarkOf(wParam, lParam))
-        markEntryEdited(store(), mark->id, mark->distance, currentTime());
+    if (mark) markEntryEdited(store(), mark->id, mark->distance, currentTime());
 }

@@ -3,14 +3,12 @@
 // change: the captures find what the clipboard holds, the capture rules
 // decide what is kept.
 #pragma once
+#include "shared/clipboard_protocol.h"
 #include "shared/settings_table.h"
 
 #include <windows.h>
 #include <cstdint>
 #include <optional>
-
-constexpr wchar_t backgroundWindowClass[] = L"TC_Tindral_BackgroundWnd_v1";
-constexpr wchar_t ownWriteMessageName[] = L"Tindral_OwnClipboardWrite_v2";
 
 // Creates the window once per process, starts listening to the clipboard,
 // registers the marker message and, last, the popup hotkey. Failures leave
@@ -31,18 +29,9 @@ bool capturePicture(const TindralSettings& options);
 // capture is on, through the history's decision chain (addHistoryEntry).
 void captureTextOrFiles(const TindralSettings& options);
 
-// The entry an own-write marker names and the distance it carries.
-struct EntryMark {
-    uint32_t id = 0;
-    uint32_t distance = 0;
-};
-// The entry mark of a marker's parameters, compared at their full width:
-// nothing for identifier 0, or when the identifier or the distance (an
-// unsigned count) does not fit 32 bits.
-std::optional<EntryMark> entryMarkOf(WPARAM wParam, LPARAM lParam);
-
 // The own-write marker: records the current clipboard sequence as own, and
 // marks the entry the parameters name and saves its index (the history
-// index only while persisted; markEntryEdited). A store that may not be
-// changed is left as it is.
+// index only while persisted; markEntryEdited). When another instance writes
+// the store folder, the mark is passed on to it (relayEntryEdited); a store
+// that may not be changed is otherwise left as it is.
 void noteOwnWriteMarker(WPARAM wParam, LPARAM lParam);

@@ -1,15 +1,13 @@
 #include "wfx/capture/clipboard_access.h"
 
 #include "shared/win_handles.h"
+#include "wfx/capture/own_write_relay.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
-constexpr int clipboardOpenAttempts = 10;
-constexpr DWORD clipboardOpenWaitMs = 15;
-
 // The number Windows gives the format name in this process, registered on
 // first use; 0 when registration failed.
 struct MarkFormats {
@@ -64,39 +62,16 @@ bool valueSaysNo(const ValueMark& mark) {
 }
 }  // namespace
 
-ClipboardCalls& clipboardCalls() {
-    static ClipboardCalls calls{OpenClipboard, Sleep};
-    return calls;
-}
-
-bool openClipboardWithRetry(HWND owner) {
-    const ClipboardCalls& calls = clipboardCalls();
-    for (int attempt = 0; attempt < clipboardOpenAttempts; ++attempt) {
-        if (calls.open(owner)) return true;
-        calls.wait(clipboardOpenWaitMs);
-    }
-    return false;
-}
-
 bool writeClipboardText(const std::wstring& text) {
     LookoutState& state = lookout();
-    bool handedOver = false;
-    {
-        OpenClipboardScope clipboard(openClipboardWithRetry(state.window));
-        if (!clipboard.opened()) return false;
-        EmptyClipboard();
-        const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-        UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
-        if (!memory) return false;
-        {
-            LockedGlobal locked(memory.get());
-            if (!locked.data()) return false;
-            std::memcpy(locked.data(), text.c_str(), bytes);
-        }
-        handedOver = SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;
-        if (handedOver) memory.release();  // the system owns it now
+    // Another instance may write the store folder: it learns first.
+    const bool announced = relayWriteAhead();
+    const bool handedOver = putClipboardText(state.window, text);
+    if (handedOver) {
+        state.ownWriteSequence = GetClipboardSequenceNumber();
+    } else if (announced) {
+        relayWriteFailed();
     }
-    if (handedOver) state.ownWriteSequence = GetClipboardSequenceNumber();
     return handedOver;
 }
 
@@ -119,7 +94,9 @@ bool takeClipboardRead(LookoutState& state, DWORD sequence) {
 }
 
 bool claimClipboardContent() {
-    return takeClipboardRead(lookout(), GetClipboardSequenceNumber());
+    const DWORD sequence = GetClipboardSequenceNumber();
+    recogniseAnnouncedWrite(sequence);  // a change that landed after the notification
+    return takeClipboardRead(lookout(), sequence);
 }
 
 bool marksKeepContentOut(const PrivacyMarks& marks) {

@@ -3,6 +3,7 @@
 // on clipboard sequence numbers, and the marks by which other programs ask
 // clipboard monitors to leave their content alone.
 #pragma once
+#include "shared/clipboard_protocol.h"
 #include "wfx/capture/lookout_state.h"
 
 #include <windows.h>
@@ -11,22 +12,15 @@
 #include <optional>
 #include <string>
 
-// ---- Opening and writing --------------------------------------------------------
+// ---- Writing --------------------------------------------------------------------
 
-// The Win32 calls behind openClipboardWithRetry (see wfx/core/seam.h).
-struct ClipboardCalls {
-    BOOL(WINAPI* open)(HWND owner);
-    void(WINAPI* wait)(DWORD milliseconds);
-};
-ClipboardCalls& clipboardCalls();
+// Opening the clipboard with its retries and putting a text on it are shared
+// with the viewer (shared/clipboard_protocol.h).
 
-// Opens the clipboard for `owner`: up to 10 attempts, 15 ms after each failed
-// one (the tenth too). True when open; the caller must close it. False when
-// every attempt failed.
-bool openClipboardWithRetry(HWND owner);
-
-// Puts `text` on the clipboard as CF_UNICODETEXT as the plug-in's own write,
-// so that the change it causes is not captured. False when the clipboard
+// Puts `text` on the clipboard as CF_UNICODETEXT, owned by the background
+// window, as the plug-in's own write, so that the change it causes is not
+// captured; when another instance writes the store folder, it is told before
+// the write (relayWriteAhead). False when the clipboard
 // could not be opened or the data could not be handed over; the clipboard may
 // then be empty, and nothing is recorded.
 bool writeClipboardText(const std::wstring& text);
@@ -46,7 +40,8 @@ NotificationVerdict takeNotification(LookoutState& state, DWORD sequence, bool p
 // notification and the read (X hands one copy over as two changes), and the
 // notification of the change already read is then not taken again.
 bool takeClipboardRead(LookoutState& state, DWORD sequence);
-// takeClipboardRead with the current sequence; call with the clipboard open.
+// takeClipboardRead with the current sequence, after recognising a write
+// another instance announced; call with the clipboard open.
 bool claimClipboardContent();
 
 // ---- Privacy marks --------------------------------------------------------------

@@ -7,6 +7,7 @@
 struct LookoutState {
     HWND window = nullptr;       // the BackgroundWindow; never destroyed once made
     UINT ownWriteMessage = 0;    // 0: registration failed, no marker is recognised
+    UINT ownWriteAheadMessage = 0;  // the viewer's announcement before its write; 0: not recognised
     DWORD ownWriteSequence = 0;  // clipboard sequence of the last own write or marker; 0 = none
     DWORD lastSeenSequence = 0;  // sequence of the last clipboard change looked at or read; 0 = none
     FILETIME lookoutStart{};     // when the window's creation was entered

@@ -5,6 +5,7 @@
 #include "wfx/core/plugin_settings.h"
 #include "wfx/shell/paste_keys.h"
 #include "wfx/store/entry_store.h"
+#include "wfx/store/store_refresh.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ void showPopupMenu() {
     p.pasteTarget = GetForegroundWindow();
     const HWND host = ensurePopupHostWindow();
     if (!host) return;
+    // Another instance may write the store: the menu lists what is on disk.
+    refreshReadOnlyViewNow();
     const TindralSettings& options = settings();
     const bool autoPaste = options.autoPaste != 0;
     const PopupMenuModel model = buildPopupMenu(store(), PopupOptions{options.popupEntries, options.popupSticky != 0});

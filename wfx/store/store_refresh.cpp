@@ -109,8 +109,16 @@ bool becomeWriterIfFree() noexcept {
 }
 
 bool refreshReadOnlyView(StoreFolderState& state, EntryStore& s, ULONGLONG now) noexcept {
-    if (s.access.writer || !state.claimed || state.changesRunning > 0) return false;
     if (now - state.lastCheck < storeCheckIntervalMs) return false;
+    return refreshReadOnlyViewNow(state, s, now);
+}
+
+void refreshReadOnlyView() noexcept {
+    refreshReadOnlyView(storeFolder(), store(), GetTickCount64());
+}
+
+bool refreshReadOnlyViewNow(StoreFolderState& state, EntryStore& s, ULONGLONG now) noexcept {
+    if (s.access.writer || !state.claimed || state.changesRunning > 0) return false;
     state.lastCheck = now;
     try {
         const StoreStamps stamps = readStoreStamps();
@@ -123,8 +131,8 @@ bool refreshReadOnlyView(StoreFolderState& state, EntryStore& s, ULONGLONG now) 
     }
 }
 
-void refreshReadOnlyView() noexcept {
-    refreshReadOnlyView(storeFolder(), store(), GetTickCount64());
+void refreshReadOnlyViewNow() noexcept {
+    refreshReadOnlyViewNow(storeFolder(), store(), GetTickCount64());
 }
 
 StoreChangeScope::StoreChangeScope() noexcept {

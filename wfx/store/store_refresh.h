@@ -66,6 +66,10 @@ bool becomeWriterIfFree() noexcept;
 // look tries again.
 bool refreshReadOnlyView(StoreFolderState& state, EntryStore& s, ULONGLONG now) noexcept;
 void refreshReadOnlyView() noexcept;
+// The same look without waiting for the interval: before a view that the
+// user acts on at once (the popup menu).
+bool refreshReadOnlyViewNow(StoreFolderState& state, EntryStore& s, ULONGLONG now) noexcept;
+void refreshReadOnlyViewNow() noexcept;
 
 // Marks a host call that may change the store: it first lets a reader take
 // the folder over (becomeWriterIfFree), and while it lives the store is not
