@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "support/host_session.h"
+#include "support/store_files.h"
 #include "support/window_helpers.h"
 
 namespace {
@@ -281,8 +282,31 @@ bool DoubleCommander::waitForNameGone(const std::wstring& name, unsigned long ti
     }
 }
 
-bool DoubleCommander::selectName(const std::wstring& name) const {
-    if (!type(toUtf8(name)) || !press("Return")) return false;
+bool DoubleCommander::selectName(const std::wstring& name, const std::string& typed) const {
+    // Letters typed into the panel start its quick search; Escape ends it
+    // with the cursor on the match.
+    if (!type(typed) || !press("Escape")) return false;
     if (!emptyClipboard() || !press("ctrl+shift+x")) return false;
     return waitForClipboardText(5000) == name;
+}
+
+std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& text) {
+    const std::string bytes = utf16EntryFile(text);
+    const ULONGLONG end = GetTickCount64() + fileManagerLimitMs;
+    for (;;) {
+        for (const std::wstring& file : plugins.list(L"history")) {
+            if (plugins.readBytes(L"history\\" + file) == bytes) return file.substr(0, file.find(L'.'));
+        }
+        if (GetTickCount64() >= end) return L"";
+        Sleep(50);
+    }
+}
+
+bool waitForFileBytes(const std::wstring& path, const std::string& bytes, unsigned long timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (readFileBytes(path) == bytes) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(50);
+    }
 }

@@ -58,9 +58,10 @@ public:
     std::wstring waitForEntryName(const std::wstring& id, unsigned long timeoutMs = fileManagerLimitMs) const;
     // Waits until the active panel no longer lists `name`.
     bool waitForNameGone(const std::wstring& name, unsigned long timeoutMs = fileManagerLimitMs) const;
-    // Moves the panel's cursor onto `name` with the quick search; false when
-    // it did not land there (checked with "copy names to clipboard").
-    bool selectName(const std::wstring& name) const;
+    // Moves the panel's cursor onto `name` with the quick search for the
+    // `typed` start of it; false when it did not land there (checked with
+    // "copy names to clipboard").
+    bool selectName(const std::wstring& name, const std::string& typed) const;
 
     // The configuration folder Double Commander keeps its files in.
     const TempFolder& configFolder() const { return config_; }
@@ -93,3 +94,10 @@ std::vector<std::wstring> windowTexts(HWND window);
 bool emptyClipboard();
 // Waits until the clipboard holds text; empty after timeoutMs.
 std::wstring waitForClipboardText(unsigned long timeoutMs = fileManagerLimitMs);
+
+// Waits until the history holds an entry file with the text; its
+// identifier, or empty after the limit.
+std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& text);
+
+// Waits until the file holds exactly these bytes; false after the limit.
+bool waitForFileBytes(const std::wstring& path, const std::string& bytes, unsigned long timeoutMs = fileManagerLimitMs);

@@ -3,28 +3,13 @@
 // and its panel lists them under the names the plug-in gives them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "realhost/double_commander.h"
 #include "support/host_session.h"
-#include "support/store_files.h"
 
 namespace {
-
-// Waits until the history holds an entry file with the text; its
-// identifier, or empty after the limit.
-std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& text) {
-    const std::string bytes = utf16EntryFile(text);
-    const ULONGLONG end = GetTickCount64() + fileManagerLimitMs;
-    for (;;) {
-        for (const std::wstring& file : plugins.list(L"history")) {
-            if (plugins.readBytes(L"history\\" + file) == bytes) return file.substr(0, file.find(L'.'));
-        }
-        if (GetTickCount64() >= end) return L"";
-        Sleep(50);
-    }
-}
 
 TEST(DriveInDoubleCommander, CopiesOfXAndWindowsProgramsAppearInThePanel) {
     PluginFolder plugins;
