@@ -2,6 +2,7 @@
 // folder: what arrives is checked on disk.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "realhost/double_commander.h"
@@ -13,8 +14,7 @@ TEST(CopyInDoubleCommander, AnEntryCopiedOutWithF5HoldsTheCapturedTextAsUtf8) {
     PluginFolder plugins;
     DoubleCommander commander(plugins);
     ASSERT_TRUE(commander.started());
-    ASSERT_TRUE(commander.commandLine("cd " + driveUrl()));
-    ASSERT_TRUE(commander.waitForName(L"! menu"));
+    ASSERT_TRUE(commander.openDrive());
 
     const std::string text = "Copy out \xC3\xA9t\xC3\xA9 \xE2\x82\xAC";  // "Copy out été €"
     const LinuxCommandResult xclip = runLinuxCommand("xclip -selection clipboard -i", text);
@@ -32,6 +32,41 @@ TEST(CopyInDoubleCommander, AnEntryCopiedOutWithF5HoldsTheCapturedTextAsUtf8) {
     ASSERT_TRUE(commander.press("Return", dialog));
     EXPECT_TRUE(waitForFileBytes(commander.localFolder().file(name), "\xEF\xBB\xBF" + text))
         << "the local copy is the text as UTF-8 with a byte-order mark";
+    EXPECT_TRUE(commander.running());
+}
+
+TEST(CopyInDoubleCommander, ALocalTextFileCopiedWithF5IntoThePinnedRootBecomesAPinnedEntry) {
+    PluginFolder plugins;
+    // A category "Work" left by an earlier session: the pinned root lists it.
+    ASSERT_TRUE(plugins.writeText(L"Tindral_sticky_categories.txt", "Work\r\n"));
+    DoubleCommander commander(plugins);
+    ASSERT_TRUE(commander.started());
+    const std::string text = "Pinned from a file \xC3\xA4\r\nsecond line";
+    ASSERT_TRUE(commander.localFolder().writeText(L"notes.txt", text));
+    ASSERT_TRUE(commander.openDrive());
+    ASSERT_TRUE(commander.enterFolder(L"! menu", "! menu"));
+    ASSERT_TRUE(commander.enterFolder(L"! StickyScraps", "! Sticky"));
+    ASSERT_TRUE(commander.waitForName(L"Work"));
+
+    // The other panel shows the local folder: F5 there copies into the drive.
+    ASSERT_TRUE(commander.press("Tab"));
+    ASSERT_TRUE(commander.waitForName(L"notes.txt"));
+    ASSERT_TRUE(commander.selectName(L"notes.txt", "notes"));
+    ASSERT_TRUE(commander.press("F5"));
+    const HWND dialog = waitForTopWindow(commander.processId(), L"Copy file(s)");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(commander.press("Return", dialog));
+
+    const std::wstring id = waitForStoredText(plugins, fromUtf8(text), L"sticky");
+    ASSERT_FALSE(id.empty()) << "the pinned entry's file holds the file's text";
+    const std::optional<std::string> index = plugins.readBytes(L"Tindral_sticky.json");
+    ASSERT_TRUE(index.has_value());
+    EXPECT_NE(index->find("{\"id\":" + toUtf8(id) + ","), std::string::npos) << *index;
+    EXPECT_EQ(commander.localFolder().readBytes(L"notes.txt"), text) << "a copy leaves the local file as it was";
+    // Back in the drive's panel, the default category lists the entry.
+    ASSERT_TRUE(commander.press("Tab"));
+    EXPECT_TRUE(commander.waitForName(L"Unsortiert"));
+    EXPECT_TRUE(commander.waitForName(L"Work"));
     EXPECT_TRUE(commander.running());
 }
 

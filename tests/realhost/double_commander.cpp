@@ -240,6 +240,14 @@ bool DoubleCommander::commandLine(const std::string& line) const {
     return press("shift+F2") && type(line) && press("Return");
 }
 
+bool DoubleCommander::openDrive() const {
+    return commandLine("cd " + driveUrl()) && waitForName(L"! menu");
+}
+
+bool DoubleCommander::enterFolder(const std::wstring& name, const std::string& typed) const {
+    return selectName(name, typed) && press("Return") && waitForNameGone(name);
+}
+
 std::vector<std::wstring> DoubleCommander::panelNames() const {
     if (!emptyClipboard() || !press("ctrl+a ctrl+shift+x")) return {};
     const std::wstring names = waitForClipboardText(5000);
@@ -290,12 +298,12 @@ bool DoubleCommander::selectName(const std::wstring& name, const std::string& ty
     return waitForClipboardText(5000) == name;
 }
 
-std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& text) {
+std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& text, const std::wstring& folder) {
     const std::string bytes = utf16EntryFile(text);
     const ULONGLONG end = GetTickCount64() + fileManagerLimitMs;
     for (;;) {
-        for (const std::wstring& file : plugins.list(L"history")) {
-            if (plugins.readBytes(L"history\\" + file) == bytes) return file.substr(0, file.find(L'.'));
+        for (const std::wstring& file : plugins.list(folder)) {
+            if (plugins.readBytes(folder + L"\\" + file) == bytes) return file.substr(0, file.find(L'.'));
         }
         if (GetTickCount64() >= end) return L"";
         Sleep(50);

@@ -46,6 +46,12 @@ public:
     bool focus(HWND window = nullptr) const;
     // Runs a line of Double Commander's command line ("cd wfx://Tindral/").
     bool commandLine(const std::string& line) const;
+    // Opens the drive's root in the active panel and waits until it lists
+    // the menu folder.
+    bool openDrive() const;
+    // Enters the folder `name` of the active panel (found by quick search for
+    // `typed`) and waits until the panel no longer lists it.
+    bool enterFolder(const std::wstring& name, const std::string& typed) const;
 
     // The names of all files and folders in the active panel, read back
     // through Double Commander's "copy names to clipboard" command (the
@@ -95,9 +101,10 @@ bool emptyClipboard();
 // Waits until the clipboard holds text; empty after timeoutMs.
 std::wstring waitForClipboardText(unsigned long timeoutMs = fileManagerLimitMs);
 
-// Waits until the history holds an entry file with the text; its
-// identifier, or empty after the limit.
-std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& text);
+// Waits until the store's folder ("history", "sticky") holds an entry file
+// with the text; its identifier, or empty after the limit.
+std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& text,
+                               const std::wstring& folder = L"history");
 
 // Waits until the file holds exactly these bytes; false after the limit.
 bool waitForFileBytes(const std::wstring& path, const std::string& bytes, unsigned long timeoutMs = fileManagerLimitMs);

@@ -15,8 +15,7 @@ TEST(DriveInDoubleCommander, CopiesOfXAndWindowsProgramsAppearInThePanel) {
     PluginFolder plugins;
     DoubleCommander commander(plugins);
     ASSERT_TRUE(commander.started());
-    ASSERT_TRUE(commander.commandLine("cd " + driveUrl()));
-    ASSERT_TRUE(commander.waitForName(L"! menu")) << "the drive's root lists its menu folder";
+    ASSERT_TRUE(commander.openDrive()) << "the drive's root lists its menu folder";
 
     const LinuxCommandResult xclip = runLinuxCommand("xclip -selection clipboard -i", "Copied in X one");
     ASSERT_EQ(xclip.exitCode, 0) << xclip.output;
