@@ -93,6 +93,7 @@ std::vector<std::wstring> splitLines(const std::wstring& text) {
 struct TopWindowSearch {
     DWORD processId;
     std::wstring titleStart;
+    bool exact;
     HWND found = nullptr;
 };
 
@@ -103,7 +104,7 @@ BOOL CALLBACK findTopWindow(HWND window, LPARAM context) {
     if (owner != search.processId || !IsWindowVisible(window)) return TRUE;
     wchar_t title[512] = {};
     GetWindowTextW(window, title, 512);
-    if (std::wstring(title).rfind(search.titleStart, 0) != 0) return TRUE;
+    if (search.exact ? search.titleStart != title : std::wstring(title).rfind(search.titleStart, 0) != 0) return TRUE;
     search.found = window;
     return FALSE;
 }
@@ -118,6 +119,17 @@ BOOL CALLBACK collectText(HWND window, LPARAM context) {
     return TRUE;
 }
 
+HWND waitForWindow(DWORD processId, const std::wstring& title, bool exact, unsigned long timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        TopWindowSearch search{processId, title, exact};
+        EnumWindows(findTopWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found || GetTickCount64() >= end) return search.found;
+        Sleep(50);
+    }
+}
+
+
 }  // namespace
 
 const wchar_t readyMarker[] = L"Double Commander is ready.txt";
@@ -127,13 +139,34 @@ std::string driveUrl(const std::string& inside) {
 }
 
 HWND waitForTopWindow(DWORD processId, const std::wstring& titleStart, unsigned long timeoutMs) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        TopWindowSearch search{processId, titleStart};
-        EnumWindows(findTopWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found || GetTickCount64() >= end) return search.found;
-        Sleep(50);
+    return waitForWindow(processId, titleStart, false, timeoutMs);
+}
+
+HWND waitForTopWindowTitled(DWORD processId, const std::wstring& title, unsigned long timeoutMs) {
+    return waitForWindow(processId, title, true, timeoutMs);
+}
+
+
+std::string describeTopWindows(DWORD processId) {
+    struct Search {
+        DWORD processId;
+        std::vector<HWND> windows;
+    } search{processId, {}};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto& found = *reinterpret_cast<Search*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == found.processId && IsWindowVisible(window)) found.windows.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    std::string description;
+    for (HWND window : search.windows) {
+        description += "window:\n";
+        for (const std::wstring& line : windowTexts(window)) description += "  " + toUtf8(line) + "\n";
     }
+    return description;
 }
 
 std::vector<std::wstring> windowTexts(HWND window) {

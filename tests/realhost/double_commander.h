@@ -92,9 +92,16 @@ std::string driveUrl(const std::string& inside = "");
 // `titleStart`, or null after timeoutMs.
 HWND waitForTopWindow(DWORD processId, const std::wstring& titleStart, unsigned long timeoutMs = fileManagerLimitMs);
 
+// The same for a window with exactly this title.
+HWND waitForTopWindowTitled(DWORD processId, const std::wstring& title, unsigned long timeoutMs = fileManagerLimitMs);
+
 // The text of the window and of all its descendants, one per line, each as
 // "class<TAB>text": what a user sees of a window, read through Win32.
 std::vector<std::wstring> windowTexts(HWND window);
+
+// The texts of every visible top-level window of the process, for the
+// message of a failed check.
+std::string describeTopWindows(DWORD processId);
 
 // Empties the clipboard, so that the next text on it is a new one.
 bool emptyClipboard();
