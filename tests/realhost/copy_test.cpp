@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "realhost/double_commander.h"
 #include "support/host_session.h"
@@ -17,11 +18,7 @@ TEST(CopyInDoubleCommander, AnEntryCopiedOutWithF5HoldsTheCapturedTextAsUtf8) {
     ASSERT_TRUE(commander.openDrive());
 
     const std::string text = "Copy out \xC3\xA9t\xC3\xA9 \xE2\x82\xAC";  // "Copy out été €"
-    const LinuxCommandResult xclip = runLinuxCommand("xclip -selection clipboard -i", text);
-    ASSERT_EQ(xclip.exitCode, 0) << xclip.output;
-    const std::wstring id = waitForStoredText(plugins, fromUtf8(text));
-    ASSERT_FALSE(id.empty()) << "the copy was captured";
-    const std::wstring name = commander.waitForEntryName(id);
+    const std::wstring name = captureFromX(commander, plugins, text).name;
     ASSERT_FALSE(name.empty());
 
     // The other panel shows the local folder: F5 copies the entry there.
@@ -67,6 +64,31 @@ TEST(CopyInDoubleCommander, ALocalTextFileCopiedWithF5IntoThePinnedRootBecomesAP
     ASSERT_TRUE(commander.press("Tab"));
     EXPECT_TRUE(commander.waitForName(L"Unsortiert"));
     EXPECT_TRUE(commander.waitForName(L"Work"));
+    EXPECT_TRUE(commander.running());
+}
+
+TEST(CopyInDoubleCommander, MovingALocalFileIntoTheDriveWithF6KeepsTheUsersFile) {
+    PluginFolder plugins;
+    ASSERT_TRUE(plugins.writeText(L"Tindral_sticky_categories.txt", "Work\r\n"));
+    DoubleCommander commander(plugins);
+    ASSERT_TRUE(commander.started());
+    ASSERT_TRUE(commander.localFolder().writeText(L"keep me.txt", "The user's own file"));
+    ASSERT_TRUE(commander.openDrive());
+    ASSERT_TRUE(commander.enterFolder(L"! menu", "! menu"));
+    ASSERT_TRUE(commander.enterFolder(L"! StickyScraps", "! Sticky"));
+    ASSERT_TRUE(commander.waitForName(L"Work"));
+
+    ASSERT_TRUE(commander.press("Tab"));
+    ASSERT_TRUE(commander.selectName(L"keep me.txt", "keep"));
+    ASSERT_TRUE(commander.press("F6"));
+    // Double Commander moves only inside one file system: it says so in a
+    // message of its own and leaves everything as it was.
+    const HWND refusal = waitForTopWindowTitled(commander.processId(), L"Double Commander");
+    ASSERT_NE(refusal, nullptr) << describeTopWindows(commander.processId());
+    ASSERT_TRUE(commander.press("Return", refusal));
+    EXPECT_TRUE(commander.waitForName(L"keep me.txt"));
+    EXPECT_EQ(commander.localFolder().readBytes(L"keep me.txt"), "The user's own file");
+    EXPECT_EQ(plugins.list(L"sticky"), std::vector<std::wstring>{}) << "no pinned entry was made";
     EXPECT_TRUE(commander.running());
 }
 

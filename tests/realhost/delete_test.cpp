@@ -15,11 +15,7 @@ TEST(DeleteInDoubleCommander, F8OnAHistoryEntryAsksThePluginsQuestionAndYesDelet
     DoubleCommander commander(plugins);
     ASSERT_TRUE(commander.started());
     ASSERT_TRUE(commander.openDrive());
-    const LinuxCommandResult xclip = runLinuxCommand("xclip -selection clipboard -i", "Delete me with F8");
-    ASSERT_EQ(xclip.exitCode, 0) << xclip.output;
-    const std::wstring id = waitForStoredText(plugins, L"Delete me with F8");
-    ASSERT_FALSE(id.empty());
-    const std::wstring name = commander.waitForEntryName(id);
+    const auto [id, name] = captureFromX(commander, plugins, "Delete me with F8");
     ASSERT_FALSE(name.empty());
     ASSERT_TRUE(commander.selectName(name, "Delete me"));
 

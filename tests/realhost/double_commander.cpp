@@ -331,6 +331,23 @@ bool DoubleCommander::selectName(const std::wstring& name, const std::string& ty
     return waitForClipboardText(5000) == name;
 }
 
+CapturedEntry captureFromX(const DoubleCommander& commander, const PluginFolder& plugins, const std::string& text) {
+    CapturedEntry entry;
+    const LinuxCommandResult xclip = runLinuxCommand("xclip -selection clipboard -i", text);
+    if (xclip.exitCode != 0) {
+        ADD_FAILURE() << "xclip failed: " << xclip.output;
+        return entry;
+    }
+    entry.id = waitForStoredText(plugins, fromUtf8(text));
+    if (entry.id.empty()) {
+        ADD_FAILURE() << "the copy of \"" << text << "\" was not captured";
+        return entry;
+    }
+    entry.name = commander.waitForEntryName(entry.id);
+    if (entry.name.empty()) ADD_FAILURE() << "the panel does not list entry " << toUtf8(entry.id);
+    return entry;
+}
+
 std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& text, const std::wstring& folder) {
     const std::string bytes = utf16EntryFile(text);
     const ULONGLONG end = GetTickCount64() + fileManagerLimitMs;

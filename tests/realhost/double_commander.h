@@ -108,6 +108,17 @@ bool emptyClipboard();
 // Waits until the clipboard holds text; empty after timeoutMs.
 std::wstring waitForClipboardText(unsigned long timeoutMs = fileManagerLimitMs);
 
+// A history entry captured from a copy, as the store and the panel know it.
+struct CapturedEntry {
+    std::wstring id;    // its identifier, as in its file name
+    std::wstring name;  // the active panel's name of it
+};
+
+// Copies the text (UTF-8) with xclip and waits until the history holds it
+// and the active panel lists it; records a test failure and leaves the
+// fields empty where that does not happen.
+CapturedEntry captureFromX(const DoubleCommander& commander, const PluginFolder& plugins, const std::string& text);
+
 // Waits until the store's folder ("history", "sticky") holds an entry file
 // with the text; its identifier, or empty after the limit.
 std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& text,
