@@ -147,7 +147,7 @@ HWND waitForTopWindowTitled(DWORD processId, const std::wstring& title, unsigned
 }
 
 
-std::string describeTopWindows(DWORD processId) {
+std::vector<HWND> topWindows(DWORD processId) {
     struct Search {
         DWORD processId;
         std::vector<HWND> windows;
@@ -161,8 +161,12 @@ std::string describeTopWindows(DWORD processId) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
+    return search.windows;
+}
+
+std::string describeTopWindows(DWORD processId) {
     std::string description;
-    for (HWND window : search.windows) {
+    for (HWND window : topWindows(processId)) {
         description += "window:\n";
         for (const std::wstring& line : windowTexts(window)) description += "  " + toUtf8(line) + "\n";
     }

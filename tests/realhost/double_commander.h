@@ -99,6 +99,9 @@ HWND waitForTopWindowTitled(DWORD processId, const std::wstring& title, unsigned
 // "class<TAB>text": what a user sees of a window, read through Win32.
 std::vector<std::wstring> windowTexts(HWND window);
 
+// The visible top-level windows of the process.
+std::vector<HWND> topWindows(DWORD processId);
+
 // The texts of every visible top-level window of the process, for the
 // message of a failed check.
 std::string describeTopWindows(DWORD processId);
