@@ -14,15 +14,11 @@ namespace {
 TEST(CopyInDoubleCommander, AnEntryCopiedOutWithF5HoldsTheCapturedTextAsUtf8) {
     PluginFolder plugins;
     DoubleCommander commander(plugins);
-    ASSERT_TRUE(commander.started());
-    ASSERT_TRUE(commander.openDrive());
-
     const std::string text = "Copy out \xC3\xA9t\xC3\xA9 \xE2\x82\xAC";  // "Copy out été €"
-    const std::wstring name = captureFromX(commander, plugins, text).name;
+    const std::wstring name = openDriveOnCapture(commander, plugins, text, "Copy out").name;
     ASSERT_FALSE(name.empty());
 
     // The other panel shows the local folder: F5 copies the entry there.
-    ASSERT_TRUE(commander.selectName(name, "Copy out"));
     ASSERT_TRUE(commander.press("F5"));
     const HWND dialog = waitForTopWindow(commander.processId(), L"Copy file(s)");
     ASSERT_NE(dialog, nullptr) << "Double Commander asks where to copy to";
@@ -56,9 +52,9 @@ TEST(CopyInDoubleCommander, ALocalTextFileCopiedWithF5IntoThePinnedRootBecomesAP
 
     const std::wstring id = waitForStoredText(plugins, fromUtf8(text), L"sticky");
     ASSERT_FALSE(id.empty()) << "the pinned entry's file holds the file's text";
-    const std::optional<std::string> index = plugins.readBytes(L"Tindral_sticky.json");
-    ASSERT_TRUE(index.has_value());
-    EXPECT_NE(index->find("{\"id\":" + toUtf8(id) + ","), std::string::npos) << *index;
+    // The entry file is written before the index.
+    EXPECT_TRUE(waitForFileContaining(plugins.file(L"Tindral_sticky.json"), "{\"id\":" + toUtf8(id) + ","))
+        << plugins.readBytes(L"Tindral_sticky.json").value_or("<no index>");
     EXPECT_EQ(commander.localFolder().readBytes(L"notes.txt"), text) << "a copy leaves the local file as it was";
     // Back in the drive's panel, the default category lists the entry.
     ASSERT_TRUE(commander.press("Tab"));

@@ -13,11 +13,8 @@ namespace {
 TEST(DeleteInDoubleCommander, F8OnAHistoryEntryAsksThePluginsQuestionAndYesDeletesIt) {
     PluginFolder plugins;
     DoubleCommander commander(plugins);
-    ASSERT_TRUE(commander.started());
-    ASSERT_TRUE(commander.openDrive());
-    const auto [id, name] = captureFromX(commander, plugins, "Delete me with F8");
+    const auto [id, name] = openDriveOnCapture(commander, plugins, "Delete me with F8", "Delete me");
     ASSERT_FALSE(name.empty());
-    ASSERT_TRUE(commander.selectName(name, "Delete me"));
 
     // Double Commander's own confirmation first, then its question about a
     // read-only file (the drive lists entries read-only), both answered yes.

@@ -268,8 +268,12 @@ bool DoubleCommander::focus(HWND window) const {
     SetForegroundWindow(window);
     wchar_t title[512] = {};
     GetWindowTextW(window, title, 512);
-    const std::string command = "id=$(xdotool search --onlyvisible --name " + quoted("^" + regexEscaped(toUtf8(title)) + "$") +
-                                " | head -n 1) && [ -n \"$id\" ] && xdotool windowfocus --sync \"$id\"";
+    // A window Wine has just made may not be mapped on the X side yet: wait
+    // for it to show up there.
+    const std::string command = "for _ in $(seq 100); do id=$(xdotool search --onlyvisible --name " +
+                                quoted("^" + regexEscaped(toUtf8(title)) + "$") +
+                                " | head -n 1); [ -n \"$id\" ] && break; sleep 0.1; done; "
+                                "[ -n \"$id\" ] && xdotool windowfocus --sync \"$id\"";
     return runLinuxCommand(command, "", 20).exitCode == 0;
 }
 
@@ -352,6 +356,21 @@ CapturedEntry captureFromX(const DoubleCommander& commander, const PluginFolder&
     return entry;
 }
 
+CapturedEntry openDriveOnCapture(const DoubleCommander& commander, const PluginFolder& plugins, const std::string& text,
+                                 const std::string& typed) {
+    if (!commander.started() || !commander.openDrive()) {
+        ADD_FAILURE() << "the drive did not open in Double Commander";
+        return {};
+    }
+    CapturedEntry entry = captureFromX(commander, plugins, text);
+    if (entry.name.empty()) return {};
+    if (!commander.selectName(entry.name, typed)) {
+        ADD_FAILURE() << "the quick search for \"" << typed << "\" did not land on " << toUtf8(entry.name);
+        return {};
+    }
+    return entry;
+}
+
 std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& text, const std::wstring& folder) {
     const std::string bytes = utf16EntryFile(text);
     const ULONGLONG end = GetTickCount64() + fileManagerLimitMs;
@@ -360,6 +379,15 @@ std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& 
             if (plugins.readBytes(folder + L"\\" + file) == bytes) return file.substr(0, file.find(L'.'));
         }
         if (GetTickCount64() >= end) return L"";
+        Sleep(50);
+    }
+}
+
+bool waitForFileContaining(const std::wstring& path, const std::string& part, unsigned long timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (readFileBytes(path).value_or("").find(part) != std::string::npos) return true;
+        if (GetTickCount64() >= end) return false;
         Sleep(50);
     }
 }

@@ -122,10 +122,20 @@ struct CapturedEntry {
 // fields empty where that does not happen.
 CapturedEntry captureFromX(const DoubleCommander& commander, const PluginFolder& plugins, const std::string& text);
 
+// Opens the drive, captures the text as captureFromX does and puts the
+// panel's cursor on its entry with a quick search for `typed`; the entry,
+// or empty fields (and a test failure) where a step did not succeed.
+CapturedEntry openDriveOnCapture(const DoubleCommander& commander, const PluginFolder& plugins, const std::string& text,
+                                 const std::string& typed);
+
 // Waits until the store's folder ("history", "sticky") holds an entry file
 // with the text; its identifier, or empty after the limit.
 std::wstring waitForStoredText(const PluginFolder& plugins, const std::wstring& text,
                                const std::wstring& folder = L"history");
+
+// Waits until the file holds `part` somewhere; false after the limit.
+bool waitForFileContaining(const std::wstring& path, const std::string& part,
+                           unsigned long timeoutMs = fileManagerLimitMs);
 
 // Waits until the file holds exactly these bytes; false after the limit.
 bool waitForFileBytes(const std::wstring& path, const std::string& bytes, unsigned long timeoutMs = fileManagerLimitMs);

@@ -100,11 +100,8 @@ bool click(HWND window) {
 TEST(ListerInDoubleCommander, F3ShowsTheEntryInTheViewerAndASavedEditGoesToTheClipboard) {
     PluginFolder plugins;
     DoubleCommander commander(plugins);
-    ASSERT_TRUE(commander.started());
-    ASSERT_TRUE(commander.openDrive());
-    const auto [id, name] = captureFromX(commander, plugins, "View me in the lister");
+    const auto [id, name] = openDriveOnCapture(commander, plugins, "View me in the lister", "View me");
     ASSERT_FALSE(name.empty());
-    ASSERT_TRUE(commander.selectName(name, "View me"));
     ASSERT_TRUE(commander.press("F3"));
 
     // The viewer is a top-level window of Double Commander of its own,

@@ -45,10 +45,9 @@ TEST(DriveInDoubleCommander, CopiesOfXAndWindowsProgramsAppearInThePanel) {
     // (A name holds the start of the text, cut to the plug-in's length.)
     EXPECT_EQ(commander.waitForEntryName(fromX), L"Copied in X one_" + fromX + L".scrap");
     EXPECT_EQ(commander.waitForEntryName(fromNotepad).rfind(L"Copied in notepad", 0), 0u);
-    const std::optional<std::string> index = plugins.readBytes(L"Tindral_history.json");
-    ASSERT_TRUE(index.has_value());
     for (const std::wstring& id : {fromX, fromNotepad}) {
-        EXPECT_NE(index->find("{\"id\":" + toUtf8(id) + ","), std::string::npos) << *index;
+        EXPECT_TRUE(waitForFileContaining(plugins.file(L"Tindral_history.json"), "{\"id\":" + toUtf8(id) + ","))
+            << plugins.readBytes(L"Tindral_history.json").value_or("<no index>");
     }
     EXPECT_TRUE(commander.running());
 }
