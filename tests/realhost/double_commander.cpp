@@ -58,7 +58,7 @@ std::string panelTab(const std::string& side, const std::wstring& folder) {
 // folder, the two plug-ins, no confirmation of copies (they would add a
 // dialog of the file manager's own to every F5), and the window not
 // maximised (there is no window manager to maximise it).
-std::string configuration(const PluginFolder& plugins, const std::wstring& localFolder) {
+std::string configuration(const PluginFolder& plugins, const std::wstring& localFolder, const std::string& settings) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<doublecmd DCVersion=\"1.0.10\" ConfigVersion=\"13\">\n"
            "  <MainWindow>\n    <Position>\n      <Left>0</Left>\n      <Top>0</Top>\n"
@@ -75,7 +75,8 @@ std::string configuration(const PluginFolder& plugins, const std::wstring& local
            "        <Path>" +
            xmlEscaped(plugins.listerPath()) +
            "</Path>\n        <DetectString>EXT=\"SCRAP\"</DetectString>\n      </WlxPlugin>\n"
-           "    </WlxPlugins>\n  </Plugins>\n</doublecmd>\n";
+           "    </WlxPlugins>\n  </Plugins>\n" +
+           settings + "</doublecmd>\n";
 }
 
 std::vector<std::wstring> splitLines(const std::wstring& text) {
@@ -204,15 +205,17 @@ std::wstring waitForClipboardText(unsigned long timeoutMs) {
     }
 }
 
-DoubleCommander::DoubleCommander(const PluginFolder& plugins) {
+DoubleCommander::DoubleCommander(const PluginFolder& plugins, const std::string& settings,
+                                 const std::string& shortcuts) {
     const std::wstring program = linuxToWine(DOUBLECMD_EXE_UNIX);
     if (!pathExists(program)) {
         ADD_FAILURE() << "no " << DOUBLECMD_EXE_UNIX << ": run scripts/real-host first";
         return;
     }
     if (!local_.writeText(readyMarker, "") ||
-        !config_.writeText(L"doublecmd.xml", configuration(plugins, local_.path()))) {
-        ADD_FAILURE() << "could not write doublecmd.xml";
+        !config_.writeText(L"doublecmd.xml", configuration(plugins, local_.path(), settings)) ||
+        (!shortcuts.empty() && !config_.writeText(L"shortcuts.scf", shortcuts))) {
+        ADD_FAILURE() << "could not write the configuration";
         return;
     }
     std::wstring commandLine = L"\"" + program + L"\" --no-splash --config-dir=\"" + config_.path() + L"\"";

@@ -24,7 +24,10 @@ public:
     // plug-in (for ".scrap" files) of `plugins`, both panels on a local
     // folder of its own that holds `readyMarker`, and waits until the active
     // panel lists it. Records a test failure when it does not get that far.
-    explicit DoubleCommander(const PluginFolder& plugins);
+    // `settings` adds elements of doublecmd.xml's root, `shortcuts` is the
+    // text of its shortcuts.scf (none when empty).
+    explicit DoubleCommander(const PluginFolder& plugins, const std::string& settings = "",
+                             const std::string& shortcuts = "");
     // Closes it (Alt+X), and ends the process if it does not end by itself.
     ~DoubleCommander();
     DoubleCommander(const DoubleCommander&) = delete;
