@@ -1,8 +1,9 @@
 // The readers of short texts from outside: the hotkey setting, the clip
-// texts the popup menu and the toast show, and the answers of the upload
-// services.
+// texts the popup menu and the toast show, the answers of the upload
+// services, and the news another instance sends to Lookout's window.
 #include "fuzz_target.h"
 
+#include "wfx/capture/own_write_relay.h"
 #include "wfx/dialogs/properties_text.h"
 #include "wfx/shell/hotkey_grammar.h"
 #include "wfx/shell/popup_labels.h"
@@ -109,6 +110,19 @@ void runPropertiesText(const uint8_t* data, size_t size) {
     fuzzCheck(loneSurrogates(all) <= loneSurrogates(entry.text), "a surrogate pair split");
 }
 
+// The bytes of a WM_COPYDATA from another process: news is taken only in its
+// one size with a known kind and a process, and then packs back to the very
+// same bytes.
+void runRelayNews(const uint8_t* data, size_t size) {
+    const uint8_t* placed = guardedBytes(data, size);
+    const std::optional<RelayNews> news = unpackRelayNews(relayNewsTag, placed, size);
+    if (!news) return;
+    fuzzCheck(size == relayNewsSize, "news of another size taken");
+    fuzzCheck(news->processId != 0, "news without a process taken");
+    const RelayNewsBytes again = packRelayNews(*news);
+    fuzzCheck(std::memcmp(again.data(), data, relayNewsSize) == 0, "news does not pack back to its bytes");
+}
+
 }  // namespace
 
 void addShellTargets(std::vector<FuzzTarget>& targets) {
@@ -134,5 +148,6 @@ void addShellTargets(std::vector<FuzzTarget>& targets) {
                                    "\"data\":{", "\"url\": \""});
     targets.push_back({"upload-answers", answers, runUploadAnswers});
     targets.push_back({"upload-encoding", commonTokens(), runUploadEncoding});
+    targets.push_back({"relay-news", commonTokens(), runRelayNews});
     targets.push_back({"properties-text", wide({"\r\n", "\r", "\n", "\t", " ", "x"}), runPropertiesText});
 }

@@ -165,14 +165,6 @@ protected:
 
 const Lines pasteKeys = {"down 0x11", "down 0x56", "up 0x56", "up 0x11"};
 
-void sendKey(WORD key, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-}
-
 Lines lastKeys(const Lines& keys, size_t count) {
     return Lines(keys.end() - static_cast<std::ptrdiff_t>(std::min(count, keys.size())), keys.end());
 }

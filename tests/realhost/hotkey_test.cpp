@@ -30,13 +30,8 @@ HWND waitForPopupMenu(DWORD processId) {
 // Presses and releases a key through SendInput, as the user's keyboard:
 // the menu takes it wherever the X focus is.
 void pressKey(WORD key) {
-    INPUT inputs[2] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-    }
-    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, inputs, sizeof(INPUT));
+    sendKey(key, false);
+    sendKey(key, true);
 }
 
 TEST(HotkeyInDoubleCommander, TheSecondEntryChosenInThePopupIsPastedIntoTheProgramInFront) {

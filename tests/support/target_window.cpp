@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "host_session.h"
+#include "wfx/shell/paste_keys.h"
 #include "temp_folder.h"
 
 namespace {
@@ -41,19 +42,12 @@ LRESULT CALLBACK editProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     return CallWindowProcW(original, edit, message, wParam, lParam);
 }
 
-void pressKey(WORD key) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    SendInput(1, &input, sizeof input);
-}
-
 LRESULT CALLBACK targetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {
             auto* armed = reinterpret_cast<std::atomic<WORD>*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-            if (const WORD key = armed ? armed->exchange(0) : 0) pressKey(key);
+            if (const WORD key = armed ? armed->exchange(0) : 0) sendKey(key, false);
         }
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_SIZE:
@@ -77,6 +71,11 @@ std::string xdotoolQuoted(const std::string& text) {
 }
 
 }  // namespace
+
+void sendKey(WORD key, bool up) {
+    INPUT input = keyEvent(key, up);
+    SendInput(1, &input, sizeof input);
+}
 
 TargetWindow::TargetWindow(const std::wstring& title)
     : title_(title), ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_([this] { run(); }) {

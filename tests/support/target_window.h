@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+// Sends one key-down or key-up through SendInput, as the user's keyboard
+// would.
+void sendKey(WORD key, bool up);
+
 class TargetWindow {
 public:
     // A visible top-level window with this title (unique per test) holding

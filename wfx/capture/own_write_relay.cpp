@@ -43,8 +43,18 @@ DWORD processOfWindow(HWND window) {
     return process;
 }
 
+// The store folder is opened once for its identity, not at every message;
+// again only after an attempt failed (a share that was not reachable) or
+// when the folder is another one (tests set it).
 std::optional<FolderIdentity> storeFolderIdentity() {
-    return folderIdentityOf(pluginFolder());
+    static std::wstring knownFolder;
+    static std::optional<FolderIdentity> known;
+    const std::wstring& folder = pluginFolder();
+    if (!known || folder != knownFolder) {
+        known = folderIdentityOf(folder);
+        knownFolder = folder;
+    }
+    return known;
 }
 
 // Sends the news to the background windows of every other process; true

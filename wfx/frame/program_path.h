@@ -12,7 +12,7 @@
 #include <vector>
 
 // Attributes of files whose content is fetched from elsewhere when they are
-// opened (cloud placeholders); the toolchain's headers lack them.
+// opened (files kept in the cloud); the toolchain's headers lack them.
 constexpr DWORD fileAttributeRecallOnOpen = 0x00040000;
 constexpr DWORD fileAttributeRecallOnDataAccess = 0x00400000;
 
@@ -36,6 +36,6 @@ std::vector<std::wstring> pathSteps(const std::wstring& path);
 
 // Whether a step with these attributes (GetFileAttributesW) may be passed:
 // it exists, is neither a link or junction (which may lead to a server) nor
-// a placeholder fetched when opened, and is a folder on the way or a file
+// a cloud file fetched when opened, and is a folder on the way or a file
 // at the end.
 bool isLocalStep(DWORD attributes, bool last);
